@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Set-up plus every test: the optimised build, then the sanitizer build.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+bash scripts/setup.sh
+
+jobs="$(nproc)"
+
+echo "== release build and tests =="
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/release -j"$jobs"
+ctest --test-dir build/release --output-on-failure -j"$jobs"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests =="
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug "-DVARNOK_SANITIZE=address;undefined" -DVARNOK_BENCH=OFF >/dev/null
+cmake --build build/asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/asan --output-on-failure -j"$jobs" -LE "no-sanitizer"

@@ -1,18 +1,137 @@
-// What the plug-in base and the host adapter need of the editor's graphics
-// object. The base runs with no graphics object at all.
+// The window-system-independent core of the editor: owns the controls and the
+// back buffer, finds what needs repainting, routes mouse and key events to the
+// control under the pointer and carries values between controls and plug-in.
+// A platform subclass supplies the window (open, close, present, timer, events)
+// and the picture decoding.
 #pragma once
+
+#include "framework/IEffectStructs.h"
+#include "util/ptrlist.h"
+#include "util/stringbuf.h"
+
+class IControl;
+class IEffectBase;
+class RasterImage;
 
 class IGraphics
 {
 public:
-  virtual ~IGraphics() {}
+  // fps <= 0 selects the default of 25 timer ticks per second.
+  IGraphics(IEffectBase* pPlug, int w, int h, int fps = 0);
+  // Deletes the controls last to first, then the back buffer. Decoded images
+  // belong to the bitmap cache and stay.
+  virtual ~IGraphics();
 
-  // Every control bound to paramIdx takes the value (plain values are
-  // converted to normalized first) and is marked for repainting. Never paints,
-  // never blocks and never calls back into the base's parameter path: it is
-  // called on the audio thread with the base's mutex held.
-  virtual void SetParameterFromPlug(int paramIdx, double value, bool normalized) = 0;
+  IGraphics(const IGraphics&) = delete;
+  IGraphics& operator=(const IGraphics&) = delete;
 
-  // Creates the back buffer; called once after the values have been pushed.
-  virtual void PrepDraw() = 0;
+  // Every control bound to paramIdx takes the value (a plain value is made
+  // normalized first) and is marked dirty. Called on the audio thread with the
+  // plug-in's mutex held: it never paints, blocks or allocates.
+  virtual void SetParameterFromPlug(int paramIdx, double value, bool normalized);
+
+  // Creates the back buffer of Width() x Height() pixels; runs once.
+  virtual void PrepDraw();
+
+  // The host's run loop (on Linux a Steinberg::Linux::IRunLoop*), handed over
+  // by the view bridge before OpenWindow. Platforms without one ignore it.
+  virtual void SetHostRunLoop(void* runLoop) { (void)runLoop; }
+
+  // ---- platform operations ----
+  // Presents the back buffer; false when there is no window.
+  virtual bool DrawScreen(IRECT* pR) = 0;
+  virtual bool WindowIsOpen() { return GetWindow() != nullptr; }
+  // Name of the window interface; "" when the platform names none.
+  virtual const char* GetGUIAPI() { return ""; }
+  // Creates the editor's child window inside the host's parent window.
+  virtual void* OpenWindow(void* pParentView) = 0;
+  // Other kinds of host window: opens nothing.
+  virtual void* OpenWindow(void* pParentWnd, void* pParentControl, short x, short y)
+  {
+    (void)pParentWnd;
+    (void)pParentControl;
+    (void)x;
+    (void)y;
+    return nullptr;
+  }
+  virtual void CloseWindow() = 0;
+  // The open window, or null.
+  virtual void* GetWindow() = 0;
+  virtual void HideMouseCursor() {}
+  virtual void ShowMouseCursor() {}
+  // Tooltips are never enabled in this editor.
+  virtual void UpdateTooltips() {}
+  // Decodes one picture; a new image or null.
+  virtual RasterImage* OSLoadBitmap(int id, const char* name) = 0;
+
+  // ---- construction ----
+  // Loads the picture (one frame) and puts a copy-blended background control
+  // at index 0, moving every control already attached up by one.
+  void AttachBackground(int id, const char* name);
+  // Appends a control and takes ownership; returns its index, or -1 (and
+  // deletes the control) when the list could not grow.
+  int AttachControl(IControl* pControl);
+  // The picture of resource id `id` from the process-wide cache, decoded on
+  // the first request. The name matters only then: a cached id answers any
+  // name. A picture that cannot be found or decoded gives an IBitmap with no
+  // image and zero size (not cached, so a later request tries again).
+  IBitmap LoadIBitmap(int id, const char* name, int nStates = 1, bool framesAreHorizontal = false);
+
+  // Identifier of the bundle whose resources hold the pictures; empty until
+  // set. The platform's OSLoadBitmap looks pictures up through it.
+  void SetBundleID(const char* bundleID) { mBundleIdentifier.Set(bundleID); }
+  const char* GetBundleID() const { return mBundleIdentifier.Get(); }
+
+  int Width() const { return mWidth; }
+  int Height() const { return mHeight; }
+  int TimerRate() const { return mTimerRate; }
+  IEffectBase* GetPlug() const { return mPlugin; }
+  // Back buffer pixels are 32-bit words 0xAARRGGBB with premultiplied colour
+  // (the background makes them opaque); rows are getRowSpan() pixels apart.
+  RasterImage* GetBackBuffer() const { return mBackBuffer; }
+  int NControls() const { return mControlList.GetSize(); }
+  IControl* GetControl(int idx) const { return mControlList.Get(idx); }
+  IRECT GetClipRect() const { return mClipRect; }
+  int GetCapturedIdx() const { return mCapturedIdx; }
+  int GetLastDragX() const { return mLastDragX; }
+  int GetLastDragY() const { return mLastDragY; }
+
+  // ---- painting (UI thread) ----
+  // Grows *pR by the rectangle of every dirty control (hidden ones count);
+  // true when at least one control is dirty. Changes no control state.
+  bool IsDirty(IRECT* pR);
+  // Repaints every visible control meeting *pR in list order, cleans every
+  // control and presents. An empty control list reports success.
+  bool Draw(IRECT* pR);
+  // Composites the bitmap area starting at (srcX, srcY) into *pDest, clipped
+  // to the current clip rectangle. A null blend means source-over at weight 1.
+  bool DrawBitmap(IBitmap* pBitmap, IRECT* pDest, int srcX, int srcY, const IChannelBlend* pBlend = nullptr);
+  // Filmstrip frame `frame` (numbered from 1) of the bitmap into *pDest.
+  bool DrawBitmap(IBitmap* pBitmap, IRECT* pDest, int frame, const IChannelBlend* pBlend);
+
+  // ---- events, in editor coordinates (UI thread) ----
+  void OnMouseDown(int x, int y, IMouseMod* pMod);
+  void OnMouseUp(int x, int y, IMouseMod* pMod);
+  void OnMouseDrag(int x, int y, IMouseMod* pMod);
+  bool OnMouseDblClick(int x, int y, IMouseMod* pMod);
+  void OnMouseWheel(int x, int y, IMouseMod* pMod, int d);
+  // True when a control took the key; false passes it on to the host.
+  bool OnKeyDown(int x, int y, int key);
+  // Mouse-over tracking is never enabled: does nothing.
+  bool OnMouseOver(int x, int y, IMouseMod* pMod);
+  void ReleaseMouseCapture();
+  // The captured control, else the topmost visible, enabled control hit at
+  // (x, y); -1 for none.
+  int GetMouseControlIdx(int x, int y);
+
+protected:
+  PtrList<IControl> mControlList{true};
+  IEffectBase* mPlugin;
+  IRECT mClipRect;
+  RasterImage* mBackBuffer = nullptr;
+  int mWidth, mHeight;
+  int mTimerRate;
+  int mCapturedIdx = -1;
+  int mLastDragX = 0, mLastDragY = 0;
+  StringBuf mBundleIdentifier;
 };

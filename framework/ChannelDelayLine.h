@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include <stdexcept>  // util/heapbuf.h catches std::length_error
+
 #include "util/heapbuf.h"
 
 class ChannelDelayLine

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include <stdexcept>  // util/heapbuf.h catches std::length_error
+
 #include "util/heapbuf.h"
 
 class ByteChunk

@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include <stdexcept>  // util/heapbuf.h catches std::length_error
+
 #include "util/heapbuf.h"
 
 class IParam

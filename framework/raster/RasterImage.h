@@ -1,0 +1,46 @@
+// A 32-bit ARGB bitmap: one word 0xAARRGGBB per pixel with premultiplied
+// colour (the native format of the compositing library), rows getRowSpan()
+// pixels apart. Used for the editor's back buffer and its decoded pictures.
+#pragma once
+
+#include <cstdint>
+
+union pixman_image;
+
+class RasterImage
+{
+public:
+  // Largest width or height accepted, and largest pixel count (64 MiB).
+  static constexpr int kMaxDimension = 16384;
+  static constexpr int64_t kMaxPixels = int64_t(1) << 24;
+
+  // A new image of w x h pixels, all transparent black; null for a size
+  // outside 1..kMaxDimension, above kMaxPixels, or when memory ran out.
+  static RasterImage* Create(int w, int h);
+  ~RasterImage();
+
+  RasterImage(const RasterImage&) = delete;
+  RasterImage& operator=(const RasterImage&) = delete;
+
+  int getWidth() const { return mWidth; }
+  int getHeight() const { return mHeight; }
+  int getRowSpan() const { return mRowSpan; }
+  uint32_t* getPixels() { return mPixels; }
+  const uint32_t* getPixels() const { return mPixels; }
+
+  // Unchecked access; (x, y) must lie inside the image.
+  uint32_t GetPixel(int x, int y) const { return mPixels[int64_t(y) * mRowSpan + x]; }
+  void SetPixel(int x, int y, uint32_t argb) { mPixels[int64_t(y) * mRowSpan + x] = argb; }
+  void Fill(uint32_t argb);
+
+private:
+  RasterImage() = default;
+  friend class RasterBlitter;
+
+  int mWidth = 0, mHeight = 0, mRowSpan = 0;
+  uint32_t* mPixels = nullptr;
+  pixman_image* mImage = nullptr;       // the pixels as premultiplied ARGB
+  pixman_image* mOpaqueView = nullptr;  // the same pixels with alpha ignored
+  pixman_image* mWeightMask = nullptr;  // 1x1 repeating alpha mask for weights
+  uint8_t mWeightBits[4] = {0, 0, 0, 0};
+};

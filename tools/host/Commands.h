@@ -1,0 +1,18 @@
+// The host's commands. Each prints its own error message and answers the
+// process exit code.
+#pragma once
+
+#include "tools/host/CommandLine.h"
+
+namespace vst3host {
+
+enum ExitCode
+{
+  kExitOk = 0,
+  kExitFailure = 1,
+  kExitUsage = 2,
+};
+
+int RunCommand(const HostOptions& options);
+
+}  // namespace vst3host

@@ -1,0 +1,70 @@
+#include "tools/host/HostContext.h"
+
+#include "public.sdk/source/vst/hosting/hostclasses.h"
+
+#include <atomic>
+
+namespace vst3host {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+constexpr char kHostName[] = "vst3host";
+
+class HostApplicationNamed : public HostApplication
+{
+public:
+  tresult PLUGIN_API getName(String128 name) override
+  {
+    int i = 0;
+    for (; kHostName[i] && i < 127; ++i)
+      name[i] = static_cast<TChar>(kHostName[i]);
+    name[i] = 0;
+    return kResultOk;
+  }
+};
+
+// A command-line host shows nothing, so edits and restart requests are
+// simply acknowledged.
+class ComponentHandler : public IComponentHandler
+{
+public:
+  tresult PLUGIN_API beginEdit(ParamID) override { return kResultOk; }
+  tresult PLUGIN_API performEdit(ParamID, ParamValue) override { return kResultOk; }
+  tresult PLUGIN_API endEdit(ParamID) override { return kResultOk; }
+  tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
+
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+  {
+    if (FUnknownPrivate::iidEqual(iid, IComponentHandler::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+    {
+      addRef();
+      *obj = static_cast<IComponentHandler*>(this);
+      return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  uint32 PLUGIN_API addRef() override { return ++mRefs; }
+  uint32 PLUGIN_API release() override
+  {
+    const uint32 left = --mRefs;
+    if (left == 0)
+      delete this;
+    return left;
+  }
+
+private:
+  virtual ~ComponentHandler() = default;
+  std::atomic<uint32> mRefs{1};
+};
+
+}  // namespace
+
+FUnknown* NewHostContext() { return static_cast<IHostApplication*>(new HostApplicationNamed); }
+
+IComponentHandler* NewComponentHandler() { return new ComponentHandler; }
+
+}  // namespace vst3host

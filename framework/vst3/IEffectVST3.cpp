@@ -1,0 +1,853 @@
+#include "framework/vst3/IEffectVST3.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "framework/vst3/IEffectParameter.h"
+#include "framework/vst3/IEffectVST3View.h"
+#include "framework/vst3/VST3Text.h"
+#include "pluginterfaces/base/ibstream.h"
+#include "pluginterfaces/vst/ivstcontextmenu.h"
+#include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivsthostapplication.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+constexpr int kString128Units = 128;
+
+int32 CountSpeakers (SpeakerArrangement arr)
+{
+	return static_cast<int32> (std::popcount (static_cast<uint64> (arr)));
+}
+
+// A bus the adapter is about to hand to the base must carry a usable pointer
+// for each of its channels.
+bool BusIsUsable (const AudioBusBuffers& bus, bool use64)
+{
+	if (bus.numChannels < 0)
+		return false;
+	if (bus.numChannels == 0)
+		return true;
+	void** channels = use64 ? reinterpret_cast<void**> (bus.channelBuffers64)
+	                        : reinterpret_cast<void**> (bus.channelBuffers32);
+	if (!channels)
+		return false;
+	for (int32 c = 0; c < bus.numChannels; ++c)
+		if (!channels[c])
+			return false;
+	return true;
+}
+
+// Silences every output channel that has a pointer, so a refused block never
+// leaves the host's buffers with stale audio.
+void SilenceHostOutputs (ProcessData& data, bool use64)
+{
+	if (!data.outputs || data.numSamples <= 0)
+		return;
+	for (int32 i = 0; i < data.numOutputs; ++i)
+	{
+		AudioBusBuffers& bus = data.outputs[i];
+		if (bus.numChannels <= 0)
+			continue;
+		if (use64 && bus.channelBuffers64)
+		{
+			for (int32 c = 0; c < bus.numChannels; ++c)
+				if (bus.channelBuffers64[c])
+					std::memset (bus.channelBuffers64[c], 0, sizeof (double) * data.numSamples);
+		}
+		else if (!use64 && bus.channelBuffers32)
+		{
+			for (int32 c = 0; c < bus.numChannels; ++c)
+				if (bus.channelBuffers32[c])
+					std::memset (bus.channelBuffers32[c], 0, sizeof (float) * data.numSamples);
+		}
+	}
+}
+
+} // namespace
+
+IEffectVST3::IEffectVST3 (IEffectInstanceInfo /*instanceInfo*/, int nParams,
+                          const char* channelIOStr, int nPresets, const char* effectName,
+                          const char* productName, const char* mfrName, int vendorVersion,
+                          int uniqueID, int mfrID, int latency, bool plugDoesMidi,
+                          bool plugDoesChunks, bool plugIsInst, int nSidechainChannels)
+: IEffectBase (nParams, channelIOStr, nPresets, effectName, productName, mfrName, vendorVersion,
+               uniqueID, mfrID, latency, plugDoesMidi, plugDoesChunks, plugIsInst, kAPIVST3)
+, mSidechainChannels (nSidechainChannels)
+{
+	SetInputChannelConnections (0, NInChannels (), true);
+	SetOutputChannelConnections (0, NOutChannels (), true);
+
+	if (NInChannels () > 0)
+	{
+		mDelay = new (std::nothrow) ChannelDelayLine (NInChannels (), NOutChannels ());
+		if (mDelay)
+			mDelay->SetDelay (latency);
+	}
+
+	SetInputBusLabel (0, "Main Input");
+	if (mSidechainChannels)
+		SetInputBusLabel (1, "Aux Input");
+
+	if (plugIsInst)
+	{
+		char label[32];
+		for (int k = 0; k < NOutChannels () / 2; ++k)
+		{
+			std::snprintf (label, sizeof (label), "Output %i", k + 1);
+			SetOutputBusLabel (k, label);
+		}
+	}
+	else
+	{
+		SetOutputBusLabel (0, "Output");
+	}
+}
+
+IEffectVST3::~IEffectVST3 () = default;
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+tresult PLUGIN_API IEffectVST3::initialize (FUnknown* context)
+{
+	tresult result = SingleComponentEffect::initialize (context);
+
+	FUnknownPtr<IHostApplication> app (context);
+	if (app)
+	{
+		String128 name16 {};
+		if (app->getName (name16) == kResultOk)
+		{
+			char name[kString128Units];
+			VST3Text::Narrow (name16, name, kString128Units);
+			SetHost (name, 0);
+		}
+	}
+
+	if (result == kResultOk)
+	{
+		String128 label;
+		const int nMainIn = NInChannels () - mSidechainChannels;
+		if (nMainIn >= 1 && nMainIn <= 6)
+		{
+			VST3Text::Widen (GetInputBusLabel (0), label, kString128Units);
+			addAudioInput (label, getSpeakerArrForChans (nMainIn));
+		}
+
+		if (IsInst ())
+		{
+			for (int k = 0; k < NOutChannels () / 2; ++k)
+			{
+				VST3Text::Widen (GetOutputBusLabel (k), label, kString128Units);
+				addAudioOutput (label, SpeakerArr::kStereo);
+			}
+		}
+		else
+		{
+			VST3Text::Widen (GetOutputBusLabel (0), label, kString128Units);
+			addAudioOutput (label, getSpeakerArrForChans (NOutChannels ()));
+		}
+
+		if (mSidechainChannels)
+		{
+			if (mSidechainChannels > 2)
+				mSidechainChannels = 2;
+			VST3Text::Widen (GetInputBusLabel (1), label, kString128Units);
+			addAudioInput (label, getSpeakerArrForChans (mSidechainChannels), kAux, 0);
+		}
+
+		if (DoesMIDI ())
+			addEventInput (u"MIDI Input", 1);
+
+		if (NPresets () >= 1)
+			addParameterObject (new Parameter (u"Preset", kPresetParamID, u"", 0.0, NPresets (),
+			                                   ParameterInfo::kIsProgramChange, kRootUnitId));
+
+		if (!IsInst ())
+		{
+			auto* bypass = new StringListParameter (
+			    u"Bypass", kBypassParamID, nullptr,
+			    ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsBypass,
+			    kRootUnitId);
+			bypass->appendString (u"off");
+			bypass->appendString (u"on");
+			addParameterObject (bypass);
+		}
+
+		for (int i = 0; i < NParams (); ++i)
+		{
+			IParam* param = GetParam (i);
+			UnitID unit = kRootUnitId;
+			const char* group = param->GetParamGroupForHost ();
+			if (group && group[0])
+			{
+				int groupIdx = AddParamGroup (group);
+				unit = groupIdx >= 0 ? groupIdx + 1 : kRootUnitId;
+			}
+			addParameterObject (new IEffectParameter (param, static_cast<ParamID> (i), unit));
+		}
+	}
+
+	OnHostIdentified ();
+	RestorePreset (0);
+	return result;
+}
+
+tresult PLUGIN_API IEffectVST3::terminate ()
+{
+	return SingleComponentEffect::terminate ();
+}
+
+tresult PLUGIN_API IEffectVST3::setActive (TBool state)
+{
+	OnActivate (state != 0);
+	return kResultOk;
+}
+
+// ---------------------------------------------------------------------------
+// Buses and processing setup
+
+SpeakerArrangement IEffectVST3::getSpeakerArrForChans (int32 channels)
+{
+	switch (channels)
+	{
+		case 1: return SpeakerArr::kMono;
+		case 2: return SpeakerArr::kStereo;
+		case 3: return SpeakerArr::k30Music;
+		case 4: return SpeakerArr::k40Music;
+		case 5: return SpeakerArr::k50;
+		case 6: return SpeakerArr::k51;
+		default: return SpeakerArr::kEmpty;
+	}
+}
+
+tresult PLUGIN_API IEffectVST3::setBusArrangements (SpeakerArrangement* inputs, int32 numIns,
+                                                    SpeakerArrangement* outputs, int32 numOuts)
+{
+	if (numIns < 0 || numOuts < 0 || (numIns > 0 && !inputs) || (numOuts > 0 && !outputs))
+		return kInvalidArgument;
+
+	SetInputChannelConnections (0, NInChannels (), false);
+	SetOutputChannelConnections (0, NOutChannels (), false);
+
+	const int32 nIn = numIns > 0 ? CountSpeakers (inputs[0]) : 0;
+	const int32 nOut = numOuts > 0 ? CountSpeakers (outputs[0]) : 0;
+	if (!LegalIO (nIn, nOut))
+		return kResultFalse;
+
+	AudioBus* in0 = getAudioInput (0);
+	if (!in0 || CountSpeakers (in0->getArrangement ()) != nIn)
+	{
+		removeAudioInputBusses ();
+		addAudioInput (u"Input", getSpeakerArrForChans (nIn));
+	}
+	AudioBus* out0 = getAudioOutput (0);
+	if (!out0 || CountSpeakers (out0->getArrangement ()) != nOut)
+	{
+		removeAudioOutputBusses ();
+		addAudioOutput (u"Output", getSpeakerArrForChans (nOut));
+	}
+
+	if (numIns == 1)
+		return mSidechainChannels == 0 ? kResultOk : kResultFalse;
+	if (numIns == 2)
+	{
+		if (mSidechainChannels == 0)
+			return kResultFalse;
+		const int32 nSide = CountSpeakers (inputs[1]);
+		AudioBus* in1 = getAudioInput (1);
+		if (!in1 || CountSpeakers (in1->getArrangement ()) != nSide)
+		{
+			removeAudioInputBusses ();
+			addAudioInput (u"Input", getSpeakerArrForChans (nIn));
+			addAudioInput (u"Sidechain Input", getSpeakerArrForChans (nSide), kAux, 0);
+		}
+		return kResultOk;
+	}
+	return kResultFalse;
+}
+
+tresult PLUGIN_API IEffectVST3::canProcessSampleSize (int32 symbolicSampleSize)
+{
+	return symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64 ? kResultTrue
+	                                                                          : kResultFalse;
+}
+
+uint32 PLUGIN_API IEffectVST3::getLatencySamples ()
+{
+	return static_cast<uint32> (GetLatency ());
+}
+
+uint32 PLUGIN_API IEffectVST3::getTailSamples ()
+{
+	return static_cast<uint32> (GetTailSize ());
+}
+
+tresult PLUGIN_API IEffectVST3::setupProcessing (ProcessSetup& setup)
+{
+	if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64)
+		return kResultFalse;
+	// The filters divide by the rate and the scratch buffers are sized by the
+	// block: refuse what would break either.
+	if (!std::isfinite (setup.sampleRate) || setup.sampleRate <= 0.0 || setup.maxSamplesPerBlock < 1)
+		return kResultFalse;
+
+	{
+		// Hosts do not process while they set up, but the fields written here
+		// are the ones a block reads, so keep them away from a running block.
+		RecursiveMutex::Lock lock (mMutex);
+		SetBlockSize (setup.maxSamplesPerBlock);
+		if (GetBlockSize () != setup.maxSamplesPerBlock)
+			return kOutOfMemory;
+		mSampleRate = setup.sampleRate;
+		SetHostBypass (false);
+	}
+	Reset ();
+	processSetup = setup;
+	return kResultOk;
+}
+
+// ---------------------------------------------------------------------------
+// Processing
+
+void IEffectVST3::SetHostBypass (bool bypassed)
+{
+	mIsBypassed = bypassed;
+	mHostBypass.store (bypassed, std::memory_order_relaxed);
+}
+
+void IEffectVST3::ApplyParameterChanges (IParameterChanges* changes)
+{
+	const int32 nQueues = changes->getParameterCount ();
+	for (int32 i = 0; i < nQueues; ++i)
+	{
+		IParamValueQueue* queue = changes->getParameterData (i);
+		if (!queue)
+			continue;
+		const int32 nPoints = queue->getPointCount ();
+		if (nPoints <= 0)
+			continue;
+		int32 offset = 0;
+		ParamValue value = 0.0;
+		if (queue->getPoint (nPoints - 1, offset, value) != kResultOk)
+			continue;
+		// A value outside [0, 1] (or NaN) is no normalized value.
+		if (!(value >= 0.0 && value <= 1.0))
+			continue;
+
+		const ParamID id = queue->getParameterId ();
+		if (id == kBypassParamID)
+		{
+			const bool bypassed = value > 0.5;
+			if (bypassed != mIsBypassed)
+				SetHostBypass (bypassed);
+		}
+		else if (id == kPresetParamID)
+		{
+			RestorePreset (static_cast<int> (NPresets () * value));
+		}
+		else if (IsPlugParamID (id))
+		{
+			const int idx = static_cast<int> (id);
+			GetParam (idx)->SetNormalized (value);
+			if (mGraphics)
+				mGraphics->SetParameterFromPlug (idx, value, true);
+			OnParamChange (idx);
+		}
+	}
+}
+
+void IEffectVST3::ApplyMidiEvents (IEventList* events)
+{
+	const int32 nEvents = events->getEventCount ();
+	for (int32 i = 0; i < nEvents; ++i)
+	{
+		Event event {};
+		if (events->getEvent (i, event) != kResultOk)
+			continue;
+		IMidiMsg msg;
+		msg.mOffset = event.sampleOffset;
+		if (event.type == Event::kNoteOnEvent)
+		{
+			msg.mStatus = static_cast<unsigned char> (0x90 | (event.noteOn.channel & 0x0F));
+			msg.mData1 = static_cast<unsigned char> (event.noteOn.pitch & 0x7F);
+			msg.mData2 = static_cast<unsigned char> (static_cast<int> (event.noteOn.velocity * 127) & 0x7F);
+		}
+		else if (event.type == Event::kNoteOffEvent)
+		{
+			msg.mStatus = static_cast<unsigned char> (0x80 | (event.noteOff.channel & 0x0F));
+			msg.mData1 = static_cast<unsigned char> (event.noteOff.pitch & 0x7F);
+			msg.mData2 = 0;
+		}
+		else
+		{
+			continue;
+		}
+		ProcessMidiMsg (&msg);
+	}
+}
+
+bool IEffectVST3::AttachHostBuffers (ProcessData& data, bool use64)
+{
+	const int nIn = NInChannels ();
+	const int nOut = NOutChannels ();
+	const int32 nOutBuses = data.numOutputs < getBusCount (kAudio, kOutput)
+	                            ? data.numOutputs
+	                            : getBusCount (kAudio, kOutput);
+
+	// Check every bus this block reads or writes before touching any channel.
+	if ((data.numInputs > 0 && !data.inputs) || (data.numOutputs > 0 && !data.outputs))
+		return false;
+	if (data.numInputs > 0)
+	{
+		if (!BusIsUsable (data.inputs[0], use64))
+			return false;
+		if (mSidechainChannels && data.numInputs > 1 && !BusIsUsable (data.inputs[1], use64))
+			return false;
+	}
+	for (int32 i = 0; i < nOutBuses; ++i)
+		if (!BusIsUsable (data.outputs[i], use64))
+			return false;
+
+	auto attachIn = [&] (int first, int count, AudioBusBuffers& bus) {
+		if (use64)
+			AttachInputBuffers (first, count, bus.channelBuffers64, data.numSamples);
+		else
+			AttachInputBuffers (first, count, bus.channelBuffers32, data.numSamples);
+	};
+
+	if (data.numInputs > 0)
+	{
+		const int c0 = data.inputs[0].numChannels;
+		if (!mSidechainChannels)
+		{
+			SetInputChannelConnections (0, c0, true);
+			SetInputChannelConnections (c0, nIn - c0, false);
+			attachIn (0, nIn, data.inputs[0]);
+		}
+		else
+		{
+			AudioBus* side = getAudioInput (1);
+			if (side && side->isActive ())
+			{
+				mSidechainActive = true;
+				SetInputChannelConnections (0, nIn, true);
+			}
+			else
+			{
+				if (mSidechainActive)
+				{
+					ZeroScratchBuffers ();
+					mSidechainActive = false;
+				}
+				SetInputChannelConnections (0, nIn, true);
+				SetInputChannelConnections (c0, nIn - c0, false);
+			}
+			const int nMain = nIn - mSidechainChannels;
+			attachIn (0, nMain, data.inputs[0]);
+			if (data.numInputs > 1)
+				attachIn (nMain, mSidechainChannels, data.inputs[1]);
+		}
+	}
+	else
+	{
+		// No input bus this block: read silence from the scratch buffers
+		// rather than the previous block's host arrays, which may be gone.
+		SetInputChannelConnections (0, nIn, false);
+	}
+
+	int s = 0;
+	for (int32 i = 0; i < nOutBuses; ++i)
+	{
+		AudioBusBuffers& bus = data.outputs[i];
+		const int c = bus.numChannels;
+		AudioBus* ourBus = getAudioOutput (i);
+		SetOutputChannelConnections (s, c, ourBus && ourBus->isActive ());
+		SetOutputChannelConnections (s + c, nOut - (s + c), false);
+		if (use64)
+			AttachOutputBuffers (s, c, bus.channelBuffers64);
+		else
+			AttachOutputBuffers (s, c, bus.channelBuffers32);
+		s += c;
+	}
+	// Likewise never write into a previous block's output arrays.
+	if (nOutBuses == 0)
+		SetOutputChannelConnections (0, nOut, false);
+	return true;
+}
+
+tresult PLUGIN_API IEffectVST3::process (ProcessData& data)
+{
+	RecursiveMutex::Lock lock (mMutex);
+
+	if (data.processContext)
+		mProcessContext = *data.processContext;
+
+	if (data.inputParameterChanges)
+		ApplyParameterChanges (data.inputParameterChanges);
+
+	if (DoesMIDI () && data.inputEvents)
+		ApplyMidiEvents (data.inputEvents);
+
+	const int32 sampleSize = processSetup.symbolicSampleSize;
+	if (sampleSize != kSample32 && sampleSize != kSample64)
+		return kResultOk;
+	const bool use64 = sampleSize == kSample64;
+
+	// The buffers are of the type the host names in this call; reading them
+	// as the other type would reinterpret every sample.
+	if (data.symbolicSampleSize != sampleSize)
+	{
+		if (data.symbolicSampleSize == kSample32 || data.symbolicSampleSize == kSample64)
+			SilenceHostOutputs (data, data.symbolicSampleSize == kSample64);
+		return kInvalidArgument;
+	}
+	if (data.numSamples < 0 || data.numInputs < 0 || data.numOutputs < 0)
+		return kInvalidArgument;
+	// Before setupProcessing there are no scratch buffers to work in.
+	if (data.numSamples > 0 && GetBlockSize () < 1)
+	{
+		SilenceHostOutputs (data, use64);
+		return kNotInitialized;
+	}
+	if (!AttachHostBuffers (data, use64))
+	{
+		SilenceHostOutputs (data, use64);
+		return kInvalidArgument;
+	}
+
+	// Blocks longer than maxSamplesPerBlock are worked through in pieces of
+	// at most the block size by the base.
+	if (mIsBypassed)
+	{
+		if (use64)
+			PassThroughBuffers (0.0, data.numSamples);
+		else
+			PassThroughBuffers (0.0f, data.numSamples);
+	}
+	else
+	{
+		if (use64)
+			ProcessBuffers (0.0, data.numSamples);
+		else
+			ProcessBuffers (0.0f, data.numSamples);
+	}
+	return kResultOk;
+}
+
+// ---------------------------------------------------------------------------
+// State
+
+tresult IEffectVST3::WriteState (IBStream* state)
+{
+	ByteChunk chunk;
+	if (!SerializeState (&chunk))
+		return kResultFalse;
+	if (chunk.Size () > 0)
+		state->write (chunk.GetBytes (), chunk.Size (), nullptr);
+	int32 bypassed = mIsBypassed ? 1 : 0;
+	state->write (&bypassed, sizeof (bypassed), nullptr);
+	return kResultOk;
+}
+
+tresult IEffectVST3::ReadState (IBStream* state)
+{
+	ByteChunk chunk;
+	if (!SerializeState (&chunk))
+		return kResultFalse;
+	const int n = chunk.Size ();
+	if (n <= 0)
+		return kResultFalse;
+
+	// Read into a copy of the current state so a failed read cannot leave
+	// half-written bytes behind.
+	ByteChunk incoming;
+	if (incoming.PutChunk (&chunk) != n)
+		return kResultFalse;
+	int32 got = 0;
+	state->read (incoming.GetBytes (), n, &got);
+	// An empty or truncated chunk is no state: change nothing.
+	if (got != n)
+		return kResultFalse;
+
+	UnserializeState (&incoming, 0);
+
+	int32 bypassed = 0;
+	if (state->read (&bypassed, sizeof (bypassed), nullptr) != kResultOk)
+		return kResultFalse;
+	SetHostBypass (bypassed != 0);
+	RedrawParamControls ();
+	return kResultOk;
+}
+
+tresult PLUGIN_API IEffectVST3::getEditorState (IBStream* state)
+{
+	if (!state)
+		return kInvalidArgument;
+	RecursiveMutex::Lock lock (mMutex);
+	return WriteState (state);
+}
+
+tresult PLUGIN_API IEffectVST3::setEditorState (IBStream* state)
+{
+	if (!state)
+		return kInvalidArgument;
+	RecursiveMutex::Lock lock (mMutex);
+	return ReadState (state);
+}
+
+tresult PLUGIN_API IEffectVST3::getProcessorState (IBStream* state)
+{
+	return getEditorState (state);
+}
+
+tresult PLUGIN_API IEffectVST3::setProcessorState (IBStream* state)
+{
+	return setEditorState (state);
+}
+
+tresult PLUGIN_API IEffectVST3::setComponentState (IBStream* /*state*/)
+{
+	// The one object already holds the state the component was given.
+	return kResultOk;
+}
+
+// ---------------------------------------------------------------------------
+// Controller-side parameter calls (no lock: IParam values are atomic)
+
+ParamValue PLUGIN_API IEffectVST3::getParamNormalized (ParamID tag)
+{
+	if (tag == kBypassParamID)
+		return mHostBypass.load (std::memory_order_relaxed) ? 1.0 : 0.0;
+	if (IsPlugParamID (tag))
+		return GetParam (static_cast<int> (tag))->GetNormalized ();
+	return 0.0;
+}
+
+tresult PLUGIN_API IEffectVST3::setParamNormalized (ParamID tag, ParamValue value)
+{
+	if (!IsPlugParamID (tag))
+		return kResultFalse;
+	if (!(value >= 0.0 && value <= 1.0))
+		return kInvalidArgument;
+	GetParam (static_cast<int> (tag))->SetNormalized (value);
+	return kResultOk;
+}
+
+ParamValue PLUGIN_API IEffectVST3::plainParamToNormalized (ParamID tag, ParamValue plainValue)
+{
+	if (IsPlugParamID (tag))
+		return GetParam (static_cast<int> (tag))->GetNormalized (plainValue);
+	return plainValue;
+}
+
+tresult PLUGIN_API IEffectVST3::getParamStringByValue (ParamID tag, ParamValue valueNormalized,
+                                                       String128 string)
+{
+	if (!IsPlugParamID (tag) || !string)
+		return kResultFalse;
+	char display[IParam::kDisplayBufSize];
+	GetParam (static_cast<int> (tag))->GetDisplayForHost (valueNormalized, true, display, true);
+	VST3Text::Widen (display, string, kString128Units);
+	return kResultOk;
+}
+
+tresult PLUGIN_API IEffectVST3::getParamValueByString (ParamID tag, TChar* string,
+                                                       ParamValue& valueNormalized)
+{
+	Parameter* parameter = getParameterObject (tag);
+	if (!parameter || !string)
+		return kResultFalse;
+	return parameter->fromString (string, valueNormalized) ? kResultOk : kResultFalse;
+}
+
+// ---------------------------------------------------------------------------
+// Units and program list
+
+int32 PLUGIN_API IEffectVST3::getUnitCount ()
+{
+	return NParamGroups () + 1;
+}
+
+tresult PLUGIN_API IEffectVST3::getUnitInfo (int32 unitIndex, UnitInfo& info)
+{
+	if (unitIndex == 0)
+	{
+		info.id = kRootUnitId;
+		info.parentUnitId = kNoParentUnitId;
+		VST3Text::Widen ("Root Unit", info.name, kString128Units);
+		info.programListId = kNoProgramListId;
+		return kResultOk;
+	}
+	if (unitIndex >= 1 && unitIndex <= NParamGroups ())
+	{
+		info.id = unitIndex;
+		info.parentUnitId = kRootUnitId;
+		VST3Text::Widen (GetParamGroup (unitIndex - 1), info.name, kString128Units);
+		info.programListId = kNoProgramListId;
+		return kResultOk;
+	}
+	return kResultFalse;
+}
+
+int32 PLUGIN_API IEffectVST3::getProgramListCount ()
+{
+	return 0;
+}
+
+tresult PLUGIN_API IEffectVST3::getProgramListInfo (int32 listIndex, ProgramListInfo& info)
+{
+	if (listIndex != 0)
+		return kResultFalse;
+	info.id = kPresetParamID;
+	VST3Text::Widen ("Factory Presets", info.name, kString128Units);
+	info.programCount = NPresets ();
+	return kResultOk;
+}
+
+tresult PLUGIN_API IEffectVST3::getProgramName (ProgramListID listId, int32 programIndex,
+                                                String128 name)
+{
+	if (listId != static_cast<ProgramListID> (kPresetParamID) || !name)
+		return kResultFalse;
+	VST3Text::Widen (GetPresetName (programIndex), name, kString128Units);
+	return kResultOk;
+}
+
+// ---------------------------------------------------------------------------
+// Edits and the host's context menu
+
+tresult IEffectVST3::beginEdit (ParamID tag)
+{
+	return componentHandler ? componentHandler->beginEdit (tag) : kResultFalse;
+}
+
+tresult IEffectVST3::performEdit (ParamID tag, ParamValue valueNormalized)
+{
+	return componentHandler ? componentHandler->performEdit (tag, valueNormalized) : kResultFalse;
+}
+
+tresult IEffectVST3::endEdit (ParamID tag)
+{
+	return componentHandler ? componentHandler->endEdit (tag) : kResultFalse;
+}
+
+void IEffectVST3::BeginInformHostOfParamChange (int paramIdx)
+{
+	beginEdit (static_cast<ParamID> (paramIdx));
+}
+
+void IEffectVST3::InformHostOfParamChange (int paramIdx, double normalizedValue)
+{
+	performEdit (static_cast<ParamID> (paramIdx), normalizedValue);
+}
+
+void IEffectVST3::EndInformHostOfParamChange (int paramIdx)
+{
+	endEdit (static_cast<ParamID> (paramIdx));
+}
+
+void IEffectVST3::PopupHostContextMenuForParam (int paramIdx, int x, int y)
+{
+	if (!componentHandler || mViews.GetSize () == 0 || !mViews.Get (0))
+		return;
+	FUnknownPtr<IComponentHandler3> handler3 (componentHandler);
+	if (!handler3)
+		return;
+	const ParamID id = static_cast<ParamID> (paramIdx);
+	IContextMenu* menu = handler3->createContextMenu (mViews.Get (0), &id);
+	if (menu)
+	{
+		menu->popup (x, y);
+		menu->release ();
+	}
+}
+
+// ---------------------------------------------------------------------------
+// Transport, latency and editor size
+
+bool IEffectVST3::IsRenderingOffline ()
+{
+	return processSetup.processMode == kOffline;
+}
+
+int IEffectVST3::GetSamplePos ()
+{
+	return static_cast<int> (mProcessContext.projectTimeSamples);
+}
+
+double IEffectVST3::GetTempo ()
+{
+	return mProcessContext.tempo;
+}
+
+void IEffectVST3::GetTimeSig (int* pNum, int* pDenom)
+{
+	if (pNum)
+		*pNum = mProcessContext.timeSigNumerator;
+	if (pDenom)
+		*pDenom = mProcessContext.timeSigDenominator;
+}
+
+void IEffectVST3::GetTime (ITimeInfo* pTimeInfo)
+{
+	if (!pTimeInfo)
+		return;
+	pTimeInfo->mTempo = mProcessContext.tempo;
+	pTimeInfo->mSamplePos = static_cast<double> (mProcessContext.projectTimeSamples);
+	pTimeInfo->mPPQPos = mProcessContext.projectTimeMusic;
+	pTimeInfo->mLastBar = mProcessContext.barPositionMusic;
+	pTimeInfo->mCycleStart = mProcessContext.cycleStartMusic;
+	pTimeInfo->mCycleEnd = mProcessContext.cycleEndMusic;
+	pTimeInfo->mNumerator = mProcessContext.timeSigNumerator;
+	pTimeInfo->mDenominator = mProcessContext.timeSigDenominator;
+	pTimeInfo->mTransportIsRunning = (mProcessContext.state & ProcessContext::kPlaying) != 0;
+	pTimeInfo->mTransportLoopEnabled = (mProcessContext.state & ProcessContext::kCycleActive) != 0;
+}
+
+void IEffectVST3::SetLatency (int samples)
+{
+	IEffectBase::SetLatency (samples);
+	if (componentHandler)
+	{
+		FUnknownPtr<IComponentHandler> handler (componentHandler);
+		if (handler)
+			handler->restartComponent (kLatencyChanged);
+	}
+}
+
+void IEffectVST3::ResizeGraphics (int w, int h)
+{
+	if (mGraphics && mViews.GetSize () > 0 && mViews.Get (0))
+		mViews.Get (0)->resize (w, h);
+}
+
+// ---------------------------------------------------------------------------
+// Editor views
+
+IPlugView* PLUGIN_API IEffectVST3::createView (FIDString name)
+{
+	if (!name || std::strcmp (name, "editor") != 0)
+		return nullptr;
+	auto* view = new (std::nothrow) IEffectVST3View (this);
+	if (!view)
+		return nullptr;
+	addDependentView (view);
+	return view;
+}
+
+void IEffectVST3::addDependentView (IEffectVST3View* view)
+{
+	mViews.Add (view);
+}
+
+void IEffectVST3::removeDependentView (IEffectVST3View* /*view*/)
+{
+	mViews.Empty ();
+}

@@ -1,0 +1,106 @@
+#include "framework/vst3/IEffectVST3View.h"
+
+#include <cstring>
+
+#include "framework/IGraphics.h"
+#include "framework/vst3/IEffectVST3.h"
+
+using namespace Steinberg;
+
+IEffectVST3View::IEffectVST3View (IEffectVST3* owner) : mOwner (owner)
+{
+	if (mOwner)
+		mOwner->addRef ();
+}
+
+IEffectVST3View::~IEffectVST3View ()
+{
+	if (mRunLoop)
+		mRunLoop->release ();
+	if (mOwner)
+	{
+		mOwner->removeDependentView (this);
+		mOwner->release ();
+	}
+}
+
+tresult PLUGIN_API IEffectVST3View::isPlatformTypeSupported (FIDString type)
+{
+	if (mOwner && mOwner->GetGUI () && type && std::strcmp (type, kPlatformType) == 0)
+		return kResultTrue;
+	return kResultFalse;
+}
+
+tresult PLUGIN_API IEffectVST3View::attached (void* parent, FIDString type)
+{
+	IGraphics* graphics = mOwner ? mOwner->GetGUI () : nullptr;
+	if (!graphics || !type || std::strcmp (type, kPlatformType) != 0)
+		return kResultFalse;
+
+	// The host's frame offers its run loop; timers and X events go through it.
+	if (!mRunLoop && plugFrame)
+	{
+		void* runLoop = nullptr;
+		if (plugFrame->queryInterface (Linux::IRunLoop::iid, &runLoop) == kResultOk)
+			mRunLoop = static_cast<Linux::IRunLoop*> (runLoop);
+	}
+	graphics->SetHostRunLoop (mRunLoop);
+	if (!graphics->OpenWindow (parent))
+	{
+		graphics->SetHostRunLoop (nullptr);
+		return kResultFalse;
+	}
+	mOwner->OnGUIOpen ();
+	return kResultOk;
+}
+
+tresult PLUGIN_API IEffectVST3View::removed ()
+{
+	IGraphics* graphics = mOwner ? mOwner->GetGUI () : nullptr;
+	if (graphics)
+	{
+		mOwner->OnGUIClose ();
+		graphics->CloseWindow ();
+		graphics->SetHostRunLoop (nullptr);
+	}
+	if (mRunLoop)
+	{
+		mRunLoop->release ();
+		mRunLoop = nullptr;
+	}
+	return CPluginView::removed ();
+}
+
+tresult PLUGIN_API IEffectVST3View::getSize (ViewRect* size)
+{
+	IGraphics* graphics = mOwner ? mOwner->GetGUI () : nullptr;
+	if (!graphics)
+		return kResultFalse;
+	if (!size)
+		return kInvalidArgument;
+	*size = ViewRect (0, 0, graphics->Width (), graphics->Height ());
+	return kResultOk;
+}
+
+tresult PLUGIN_API IEffectVST3View::onSize (ViewRect* newSize)
+{
+	if (!newSize)
+		return kResultOk;
+	rect = *newSize;
+	if (mAwaitingResize)
+	{
+		if (mOwner)
+			mOwner->OnWindowResize ();
+		mAwaitingResize = false;
+	}
+	return kResultOk;
+}
+
+void IEffectVST3View::resize (int width, int height)
+{
+	mAwaitingResize = true;
+	if (!plugFrame)
+		return;
+	ViewRect r (0, 0, width, height);
+	plugFrame->resizeView (this, &r);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The editor view the host embeds: opens and closes the plug-in's graphics
+// object inside the host's X11 parent window and carries resize requests
+// between the graphics object and the host's frame. Main thread only.
+#include "pluginterfaces/gui/iplugview.h"
+#include "public.sdk/source/common/pluginview.h"
+
+class IEffectVST3;
+
+class IEffectVST3View : public Steinberg::CPluginView
+{
+public:
+	static constexpr const char* kPlatformType = "X11EmbedWindowID";
+
+	// Holds one reference on the owner for the view's life.
+	explicit IEffectVST3View (IEffectVST3* owner);
+	~IEffectVST3View () override;
+
+	Steinberg::tresult PLUGIN_API isPlatformTypeSupported (Steinberg::FIDString type) override;
+	Steinberg::tresult PLUGIN_API attached (void* parent, Steinberg::FIDString type) override;
+	Steinberg::tresult PLUGIN_API removed () override;
+	Steinberg::tresult PLUGIN_API getSize (Steinberg::ViewRect* size) override;
+	Steinberg::tresult PLUGIN_API onSize (Steinberg::ViewRect* newSize) override;
+
+	// Asks the host's frame for a new size; nothing without a frame.
+	void resize (int width, int height);
+
+	bool IsAwaitingResize () const { return mAwaitingResize; }
+
+private:
+	IEffectVST3* mOwner;
+	bool mAwaitingResize = false;
+	// The host's run loop, held while the window is open.
+	Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
+};

@@ -1,0 +1,145 @@
+#include "framework/vst3/ModuleEntry.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#if VARNOK_HAVE_BUNDLE_REGISTRY
+#include "framework/graphics/BundleRegistry.h"
+#endif
+
+namespace VST3Module {
+
+namespace {
+
+int32_t bundleRefCounter = 0;
+std::vector<void*> gBundleRefs;
+void* moduleHandle = nullptr;
+void* ghInst = nullptr;
+char gPath[kPathSize] = {};
+char gBundleFolder[kPathSize] = {};
+const char* gBundleIdentifier = nullptr;
+bool gBundleRegistered = false;
+Steinberg::CPluginFactory* gPluginFactory = nullptr;
+
+// Any function of this module: dladdr on it names the file we were loaded from.
+void AnchorForDladdr () {}
+
+void FindModulePath ()
+{
+	if (gPath[0])
+		return;
+	Dl_info info {};
+	if (dladdr (reinterpret_cast<void*> (&AnchorForDladdr), &info) == 0 || !info.dli_fname)
+		return;
+	std::strncpy (gPath, info.dli_fname, kPathSize - 1);
+	gPath[kPathSize - 1] = 0;
+
+	// <bundle>/Contents/<arch>-linux/<name>.so -> <bundle>
+	char folder[kPathSize];
+	std::memcpy (folder, gPath, kPathSize);
+	const char* expected[] = {nullptr, nullptr, "Contents"};
+	for (const char* name : expected)
+	{
+		char* slash = std::strrchr (folder, '/');
+		if (!slash || slash == folder)
+			return;
+		*slash = 0;
+		if (name)
+		{
+			const char* last = std::strrchr (folder, '/');
+			if (!last || std::strcmp (last + 1, name) != 0)
+				return;
+		}
+	}
+	std::memcpy (gBundleFolder, folder, kPathSize);
+}
+
+void RegisterForPictures ()
+{
+	if (gBundleRegistered || !gBundleIdentifier || !gBundleFolder[0])
+		return;
+#if VARNOK_HAVE_BUNDLE_REGISTRY
+	gBundleRegistered = RegisterBundle (gBundleIdentifier, gBundleFolder);
+#endif
+}
+
+void UnregisterForPictures ()
+{
+	if (!gBundleRegistered)
+		return;
+#if VARNOK_HAVE_BUNDLE_REGISTRY
+	UnregisterBundle (gBundleIdentifier);
+#endif
+	gBundleRegistered = false;
+}
+
+} // namespace
+
+bool InitModule () { return true; }
+bool DeinitModule () { return true; }
+
+bool BundleEntry (void* bundleRef)
+{
+	if (bundleRef)
+	{
+		++bundleRefCounter;
+		try
+		{
+			gBundleRefs.push_back (bundleRef);
+		}
+		catch (const std::bad_alloc&)
+		{
+			// Counted but not listed: nothing to drop for it later.
+		}
+		if (!moduleHandle)
+		{
+			moduleHandle = bundleRef;
+			ghInst = bundleRef;
+			FindModulePath ();
+		}
+		RegisterForPictures ();
+	}
+	return InitModule ();
+}
+
+bool BundleExit ()
+{
+	if (!DeinitModule ())
+		return false;
+	if (--bundleRefCounter == 0)
+	{
+		gBundleRefs.clear ();
+		UnregisterForPictures ();
+	}
+	return true;
+}
+
+void SetBundleIdentifier (const char* identifier)
+{
+	if (!gBundleIdentifier)
+		gBundleIdentifier = identifier;
+}
+
+void EnsureBundleRegistered ()
+{
+	FindModulePath ();
+	RegisterForPictures ();
+}
+
+int32_t BundleRefCounter () { return bundleRefCounter; }
+int NumRetainedBundles () { return static_cast<int> (gBundleRefs.size ()); }
+void* RetainedBundle (int index)
+{
+	if (index < 0 || index >= NumRetainedBundles ())
+		return nullptr;
+	return gBundleRefs[static_cast<size_t> (index)];
+}
+void* ModuleHandle () { return moduleHandle; }
+const char* ModulePath () { return gPath; }
+const char* BundleFolder () { return gBundleFolder; }
+Steinberg::CPluginFactory*& PluginFactorySlot () { return gPluginFactory; }
+
+} // namespace VST3Module

@@ -1,0 +1,10 @@
+# Copies every PNG of the folders in SOURCES (a ;-list) into DEST.
+file(MAKE_DIRECTORY "${DEST}")
+foreach(dir ${SOURCES})
+  if(IS_DIRECTORY "${dir}")
+    file(GLOB _pngs "${dir}/*.png")
+    if(_pngs)
+      file(COPY ${_pngs} DESTINATION "${DEST}")
+    endif()
+  endif()
+endforeach()

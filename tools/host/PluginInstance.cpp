@@ -7,6 +7,7 @@
 #include "pluginterfaces/vst/vstspeaker.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace vst3host {
@@ -49,6 +50,13 @@ std::string ResultText(tresult r)
     case kOutOfMemory: return "kOutOfMemory";
     default: return std::to_string(r);
   }
+}
+
+std::string Num(double v)
+{
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
 }
 
 SpeakerArrangement ArrangementFor(int channels)
@@ -356,14 +364,13 @@ bool PluginInstance::PlainToNormalized(const ParameterRecord& p, double plain, d
   const double slack = 1e-9 * std::fmax(1.0, hi - lo);
   if (!std::isfinite(plain) || plain < lo - slack || plain > hi + slack)
   {
-    *error = "value " + std::to_string(plain) + " is out of range for '" + p.title + "' (" +
-             std::to_string(lo) + " .. " + std::to_string(hi) + ")";
+    *error = "value " + Num(plain) + " is out of range for '" + p.title + "' (" + Num(lo) + " .. " + Num(hi) + ")";
     return false;
   }
   const double n = mController->plainParamToNormalized(p.info.id, plain);
   if (!std::isfinite(n))
   {
-    *error = "the plug-in cannot convert " + std::to_string(plain) + " for '" + p.title + "'";
+    *error = "the plug-in cannot convert " + Num(plain) + " for '" + p.title + "'";
     return false;
   }
   *normalized = std::fmin(1.0, std::fmax(0.0, n));

@@ -1,0 +1,56 @@
+#include "framework/graphics/IGraphicsLinux.h"
+
+#include <cstdint>
+
+#include "framework/graphics/X11EditorWindow.h"
+#include "framework/graphics/LoadImgFromResource.h"
+
+IGraphicsLinux::IGraphicsLinux(IEffectBase* pPlug, int w, int h, int fps) : IGraphics(pPlug, w, h, fps) {}
+
+IGraphicsLinux::~IGraphicsLinux()
+{
+  CloseWindow();
+}
+
+void IGraphicsLinux::SetHostRunLoop(void* runLoop)
+{
+  mRunLoop = runLoop;
+}
+
+void* IGraphicsLinux::OpenWindow(void* pParentView)
+{
+  // A previous window goes first; the run loop just handed over stays.
+  void* runLoop = mRunLoop;
+  CloseWindow();
+  mRunLoop = runLoop;
+  if (!pParentView || !mRunLoop) return nullptr;
+  mX11Window = X11EditorWindow::Open(this, static_cast<Steinberg::Linux::IRunLoop*>(mRunLoop),
+                                     static_cast<unsigned long>(reinterpret_cast<uintptr_t>(pParentView)));
+  if (!mX11Window) return nullptr;
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(mX11Window->GetWindowID()));
+}
+
+void IGraphicsLinux::CloseWindow()
+{
+  X11EditorWindow* w = mX11Window;
+  mX11Window = nullptr;
+  mRunLoop = nullptr;
+  if (w) w->Close();
+}
+
+void* IGraphicsLinux::GetWindow()
+{
+  if (!mX11Window) return nullptr;
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(mX11Window->GetWindowID()));
+}
+
+bool IGraphicsLinux::DrawScreen(IRECT* pR)
+{
+  return mX11Window && mX11Window->Present(pR);
+}
+
+RasterImage* IGraphicsLinux::OSLoadBitmap(int id, const char* name)
+{
+  (void)id;
+  return LoadImgFromResource(mBundleIdentifier.Get(), name);
+}

@@ -17,3 +17,8 @@ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug "-DVARNOK_SANITIZE=address;und
 cmake --build build/asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure -j"$jobs" -LE "no-sanitizer"
+
+echo "== ThreadSanitizer build and the thread-safety tests =="
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DVARNOK_SANITIZE=thread -DVARNOK_BENCH=OFF >/dev/null
+cmake --build build/tsan -j"$jobs" --target framework_concurrency_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L "thread-safety"

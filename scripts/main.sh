@@ -1,8 +1,43 @@
 #!/usr/bin/env bash
-# Set-up plus the main job: build everything and run what exists.
+# The main job: set-up, Release build, install the plug-in into ~/.vst3, make
+# the demo clip, render it through the INSTALLED bundle with the command-line
+# host, and draw the before/after spectrum beside the output.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 bash scripts/setup.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/release -j"$(nproc)"
+
+build="$root/build/main"
+demo="$root/build/demo"
+jobs="$(nproc)"
+
+echo "== Release build =="
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARNOK_TESTS=OFF -DVARNOK_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$jobs"
+
+echo "== install =="
+cmake --install "$build" >/dev/null
+bundle="$HOME/.vst3/VARNOK.vst3"
+if [ ! -f "$bundle/Contents/$(uname -m)-linux/VARNOK.so" ]; then
+  echo "main: the plug-in was not installed into $bundle" >&2
+  exit 1
+fi
+
+echo "== demo =="
+mkdir -p "$demo"
+host="$build/tools/host/vst3host"
+"$build/tools/demo/varnok-democlip" "$demo/demo-in.wav"
+# Low end reinforced below 100 Hz, the output trimmed to keep the peaks in range.
+settings=(--set Boost=4 --set Frequency=2 --set Output=-4)
+"$host" render "$bundle" "$demo/demo-in.wav" "$demo/demo-out.wav" "${settings[@]}" \
+  --save-preset "$demo/demo.vstpreset"
+"$build/tools/demo/varnok-spectrum" "$demo/demo-in.wav" "$demo/demo-out.wav" "$demo/demo-spectrum.png" \
+  --title "VARNOK: Boost 4, Frequency 2 (100 Hz), Output -4 dB"
+
+echo
+echo "plug-in installed:   $bundle"
+echo "demo clip (input):   $demo/demo-in.wav"
+echo "rendered output:     $demo/demo-out.wav"
+echo "spectrum picture:    $demo/demo-spectrum.png"
+echo "settings as preset:  $demo/demo.vstpreset"
+echo "command-line host:   $host (run it with --help)"

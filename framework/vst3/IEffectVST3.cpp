@@ -402,17 +402,23 @@ bool IEffectVST3::AttachHostBuffers (ProcessData& data, bool use64)
 	                            : getBusCount (kAudio, kOutput);
 
 	// Check every bus this block reads or writes before touching any channel.
+	// A block of 0 frames touches no sample, so its channel pointers may be
+	// null (hosts send such flush calls).
 	if ((data.numInputs > 0 && !data.inputs) || (data.numOutputs > 0 && !data.outputs))
 		return false;
+	const bool frames = data.numSamples > 0;
+	auto usable = [&] (const AudioBusBuffers& bus) {
+		return frames ? BusIsUsable (bus, use64) : bus.numChannels >= 0;
+	};
 	if (data.numInputs > 0)
 	{
-		if (!BusIsUsable (data.inputs[0], use64))
+		if (!usable (data.inputs[0]))
 			return false;
-		if (mSidechainChannels && data.numInputs > 1 && !BusIsUsable (data.inputs[1], use64))
+		if (mSidechainChannels && data.numInputs > 1 && !usable (data.inputs[1]))
 			return false;
 	}
 	for (int32 i = 0; i < nOutBuses; ++i)
-		if (!BusIsUsable (data.outputs[i], use64))
+		if (!usable (data.outputs[i]))
 			return false;
 
 	auto attachIn = [&] (int first, int count, AudioBusBuffers& bus) {

@@ -1,0 +1,624 @@
+// The processor side of the adapter against fake host objects: registration,
+// re-initialisation, bus negotiation, processing setup, parameter queues, host
+// bypass, the preset parameter, flush calls and malformed process calls.
+#include <cmath>
+#include <cstring>
+
+#include "tests/vst3/PlugFixture.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using fakehost::Block;
+using fakehost::ParamChanges;
+
+namespace {
+
+constexpr ParamID kBpas = IEffectVST3::kBypassParamID;
+constexpr ParamID kPrst = IEffectVST3::kPresetParamID;
+
+} // namespace
+
+using AdapterTest = PlugFixture;
+
+TEST_F (AdapterTest, ListsTheSevenHostParametersInOrder)
+{
+	struct Row
+	{
+		ParamID id;
+		const char* title;
+		const char* units;
+		int32 stepCount;
+		double defaultNormalized;
+		int32 flags;
+	};
+	const Row rows[] = {
+	    {kPrst, "Preset", "", 1, 0.0, ParameterInfo::kIsProgramChange},
+	    {kBpas, "Bypass", "", 1, 0.0,
+	     ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsBypass},
+	    {0, "Boost", "%", 0, 0.0, ParameterInfo::kCanAutomate},
+	    {1, "Frequency", "%", 6, 0.0, ParameterInfo::kCanAutomate},
+	    {2, "Output", "%", 0, 0.5, ParameterInfo::kCanAutomate},
+	    {3, "Oversampling", "", 1, 0.0, ParameterInfo::kCanAutomate},
+	    {4, "Bypass", "", 1, 1.0, ParameterInfo::kCanAutomate},
+	};
+	ASSERT_EQ (plug->getParameterCount (), 7);
+	for (int32 i = 0; i < 7; ++i)
+	{
+		SCOPED_TRACE (i);
+		ParameterInfo info {};
+		ASSERT_EQ (plug->getParameterInfo (i, info), kResultTrue);
+		EXPECT_EQ (info.id, rows[i].id);
+		EXPECT_EQ (fakehost::Narrow (info.title), rows[i].title);
+		EXPECT_EQ (fakehost::Narrow (info.units), rows[i].units);
+		EXPECT_EQ (fakehost::Narrow (info.shortTitle), "");
+		EXPECT_EQ (info.stepCount, rows[i].stepCount);
+		EXPECT_DOUBLE_EQ (info.defaultNormalizedValue, rows[i].defaultNormalized);
+		EXPECT_EQ (info.flags, rows[i].flags);
+		EXPECT_EQ (info.unitId, kRootUnitId);
+	}
+	ParameterInfo info {};
+	EXPECT_EQ (plug->getParameterInfo (7, info), kResultFalse);
+	EXPECT_EQ (plug->getParameterInfo (-1, info), kResultFalse);
+}
+
+TEST_F (AdapterTest, RegistersStereoBusesNamedByTheirLabels)
+{
+	BusInfo info {};
+	ASSERT_EQ (plug->getBusCount (kAudio, kInput), 1);
+	ASSERT_EQ (plug->getBusCount (kAudio, kOutput), 1);
+	EXPECT_EQ (plug->getBusCount (kEvent, kInput), 0);
+	ASSERT_EQ (plug->getBusInfo (kAudio, kInput, 0, info), kResultTrue);
+	EXPECT_EQ (fakehost::Narrow (info.name), "Main Input");
+	EXPECT_EQ (info.channelCount, 2);
+	EXPECT_EQ (info.busType, kMain);
+	ASSERT_EQ (plug->getBusInfo (kAudio, kOutput, 0, info), kResultTrue);
+	EXPECT_EQ (fakehost::Narrow (info.name), "Output");
+	SpeakerArrangement arr = 0;
+	EXPECT_EQ (plug->getBusArrangement (kOutput, 0, arr), kResultTrue);
+	EXPECT_EQ (arr, SpeakerArr::kStereo);
+	EXPECT_NE (plug->getBusInfo (kAudio, kInput, 1, info), kResultTrue);
+	EXPECT_NE (plug->getBusInfo (kAudio, kInput, -1, info), kResultTrue);
+	EXPECT_EQ (plug->getBusArrangement (kInput, 3, arr), kResultFalse);
+}
+
+TEST_F (AdapterTest, TerminateThenInitializeRebuildsBusesAndParameters)
+{
+	EXPECT_EQ (plug->initialize (&hostApp), kResultFalse) << "second initialize must be refused";
+	EXPECT_EQ (plug->getParameterCount (), 7) << "a refused initialize registers nothing more";
+
+	for (int round = 0; round < 3; ++round)
+	{
+		SCOPED_TRACE (round);
+		ASSERT_EQ (plug->terminate (), kResultOk);
+		EXPECT_EQ (plug->getParameterCount (), 0);
+		EXPECT_EQ (plug->getBusCount (kAudio, kInput), 0);
+		EXPECT_EQ (plug->getBusCount (kAudio, kOutput), 0);
+
+		ASSERT_EQ (plug->initialize (&hostApp), kResultOk);
+		ActivateBuses (plug);
+		EXPECT_EQ (plug->getParameterCount (), 7);
+		EXPECT_EQ (plug->getBusCount (kAudio, kInput), 1);
+		EXPECT_EQ (plug->getBusCount (kAudio, kOutput), 1);
+		ParameterInfo info {};
+		ASSERT_EQ (plug->getParameterInfo (6, info), kResultTrue);
+		EXPECT_EQ (info.id, 4u);
+	}
+	// Still processes after the rounds.
+	Block<double> block (64);
+	EXPECT_EQ (Run (block), kResultOk);
+}
+
+TEST_F (AdapterTest, InitializeWithoutContextIsRefusedTheSecondTime)
+{
+	ObservedPlug* other = new ObservedPlug ();
+	EXPECT_EQ (other->initialize (nullptr), kResultOk);
+	EXPECT_EQ (other->initialize (nullptr), kResultFalse);
+	EXPECT_EQ (other->getParameterCount (), 7);
+	other->terminate ();
+	other->release ();
+}
+
+TEST_F (AdapterTest, IdentifiesTheHostByName)
+{
+	EXPECT_EQ (plug->GetHost (), kHostArdour);
+}
+
+TEST_F (AdapterTest, LastPointOfEachQueueWinsForTheWholeBlock)
+{
+	ParamChanges changes;
+	changes.Add (2, {0.2, 0.4, 0.9});
+	changes.Add (0, {0.7, 0.1});
+	ASSERT_EQ (RunChanges (changes), kResultOk);
+	EXPECT_DOUBLE_EQ (plug->getParamNormalized (2), 0.9);
+	EXPECT_DOUBLE_EQ (plug->getParamNormalized (0), 0.1);
+	EXPECT_EQ (plug->HookCount (2), 1);
+	EXPECT_EQ (plug->HookCount (0), 1);
+	EXPECT_EQ (plug->hookCalls.size (), 2u);
+}
+
+TEST_F (AdapterTest, FrequencyAtHalfSelectsStepThreeAnd120Hz)
+{
+	ParamChanges changes;
+	changes.Add (1, {0.5});
+	ASSERT_EQ (RunChanges (changes), kResultOk);
+	EXPECT_EQ (plug->GetParam (1)->Int (), 3);
+	EXPECT_DOUBLE_EQ (plug->TargetFrequency (), 120.0);
+}
+
+TEST_F (AdapterTest, UnreadableQueuesAndUnknownIDsAreSkipped)
+{
+	ParamChanges changes;
+	changes.nullQueueFirst = true;
+	changes.Add (0, {0.5}).brokenPoints = true;
+	changes.Add (0x12345678, {0.5});
+	changes.Add (5, {0.5});           // one past the last plug-in parameter
+	changes.Add (3, {});              // empty queue
+	changes.Add (2, {std::nan ("")}); // not a normalized value
+	changes.Add (2, {1.5});
+	changes.Add (1, {1.0});           // the only valid one
+	ASSERT_EQ (RunChanges (changes), kResultOk);
+	EXPECT_EQ (plug->hookCalls, std::vector<int> {1});
+	EXPECT_DOUBLE_EQ (plug->getParamNormalized (0), 0.0);
+	EXPECT_DOUBLE_EQ (plug->getParamNormalized (2), 0.5);
+	EXPECT_DOUBLE_EQ (plug->getParamNormalized (1), 1.0);
+}
+
+TEST_F (AdapterTest, HostBypassSwitchesAboveOneHalf)
+{
+	struct Case
+	{
+		double value;
+		bool bypassed;
+	};
+	const Case cases[] = {{0.0, false}, {0.5, false}, {0.5000001, true}, {1.0, true}, {0.25, false}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE (c.value);
+		ParamChanges changes;
+		changes.Add (kBpas, {c.value});
+		Block<double> block (32);
+		for (int i = 0; i < 32; ++i)
+			block.in[0][size_t (i)] = block.in[1][size_t (i)] = 0.25;
+		ASSERT_EQ (Run (block, &changes), kResultOk);
+		EXPECT_EQ (plug->IsBypassed (), c.bypassed);
+		EXPECT_DOUBLE_EQ (plug->getParamNormalized (kBpas), c.bypassed ? 1.0 : 0.0);
+		// Bypassed blocks are the base's exact copy; processed ones are not.
+		EXPECT_EQ (block.out[0][31] == 0.25, c.bypassed);
+	}
+}
+
+TEST_F (AdapterTest, WhileBypassedParametersStillChangeAndTheHookRuns)
+{
+	ParamChanges bypass;
+	bypass.Add (kBpas, {1.0});
+	ASSERT_EQ (RunChanges (bypass), kResultOk);
+	const int processed = plug->processCalls;
+
+	ParamChanges changes;
+	changes.Add (0, {0.75});
+	ASSERT_EQ (RunChanges (changes), kResultOk);
+	EXPECT_DOUBLE_EQ (plug->getParamNormalized (0), 0.75);
+	EXPECT_EQ (plug->HookCount (0), 1);
+	EXPECT_EQ (plug->processCalls, processed) << "the chain must not run while bypassed";
+}
+
+TEST_F (AdapterTest, SetupProcessingClearsTheHostBypass)
+{
+	ParamChanges bypass;
+	bypass.Add (kBpas, {1.0});
+	ASSERT_EQ (RunChanges (bypass), kResultOk);
+	ASSERT_TRUE (plug->IsBypassed ());
+	ProcessSetup setup = fakehost::MakeSetup (44100.0, 256);
+	ASSERT_EQ (plug->setupProcessing (setup), kResultOk);
+	EXPECT_FALSE (plug->IsBypassed ());
+	EXPECT_DOUBLE_EQ (plug->getParamNormalized (kBpas), 0.0);
+	EXPECT_DOUBLE_EQ (plug->GetSampleRate (), 44100.0);
+	EXPECT_EQ (plug->GetBlockSize (), 256);
+	Block<double> block (16);
+	ASSERT_EQ (Run (block), kResultOk);
+	EXPECT_EQ (plug->lastFrames, 16);
+}
+
+TEST_F (AdapterTest, PresetParameterBelowOneRestoresTheOnlyPreset)
+{
+	struct Case
+	{
+		double value;
+		bool restores;
+	};
+	const Case cases[] = {{0.0, true}, {0.99, true}, {1.0, false}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE (c.value);
+		ASSERT_EQ (plug->setParamNormalized (0, 0.6), kResultOk);
+		plug->hookCalls.clear ();
+		ParamChanges changes;
+		changes.Add (kPrst, {c.value});
+		ASSERT_EQ (RunChanges (changes), kResultOk);
+		if (c.restores)
+		{
+			EXPECT_DOUBLE_EQ (plug->GetParam (0)->Value (), -16.0);
+			EXPECT_EQ (plug->hookCalls.size (), 5u);
+		}
+		else
+		{
+			EXPECT_DOUBLE_EQ (plug->getParamNormalized (0), 0.6);
+			EXPECT_TRUE (plug->hookCalls.empty ());
+		}
+		EXPECT_DOUBLE_EQ (plug->getParamNormalized (kPrst), 0.0);
+	}
+}
+
+TEST_F (AdapterTest, FlushCallsAnswerOkAndStillApplyChanges)
+{
+	struct Case
+	{
+		const char* what;
+		int frames;
+		int32 numInputs, numOutputs;
+		int channels;
+	};
+	const Case cases[] = {
+	    {"zero frames", 0, 1, 1, 2},
+	    {"no buses", 0, 0, 0, 2},
+	    {"no buses with frames", 64, 0, 0, 2},
+	    {"zero-channel buses", 64, 1, 1, 0},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE (c.what);
+		Block<double> block (c.frames, c.channels);
+		block.data.numInputs = c.numInputs;
+		block.data.numOutputs = c.numOutputs;
+		if (c.numInputs == 0)
+			block.data.inputs = nullptr;
+		if (c.numOutputs == 0)
+			block.data.outputs = nullptr;
+		ParamChanges changes;
+		changes.Add (0, {0.3});
+		plug->hookCalls.clear ();
+		EXPECT_EQ (Run (block, &changes), kResultOk);
+		EXPECT_EQ (plug->HookCount (0), 1);
+		EXPECT_DOUBLE_EQ (plug->getParamNormalized (0), 0.3);
+		// And without any parameter changes at all.
+		EXPECT_EQ (Run (block, nullptr), kResultOk);
+	}
+}
+
+TEST_F (AdapterTest, WithoutInputBusesTheChainReadsSilence)
+{
+	// Plug-in Bypass 0 passes input - 1e-10 straight through, which shows
+	// what the chain read.
+	ASSERT_EQ (plug->setParamNormalized (4, 0.0), kResultOk);
+	Block<double> full (32);
+	for (auto& v : full.in[0])
+		v = 0.5;
+	ASSERT_EQ (Run (full), kResultOk);
+	EXPECT_DOUBLE_EQ (full.out[0][5], 0.5 - 1e-10);
+
+	Block<double> noInputs (32);
+	noInputs.data.numInputs = 0;
+	noInputs.data.inputs = nullptr;
+	ASSERT_EQ (Run (noInputs), kResultOk);
+	for (double v : noInputs.out[0])
+		ASSERT_EQ (v, -1e-10);
+}
+
+TEST_F (AdapterTest, BusArrangementsFollowTheChannelText)
+{
+	struct Case
+	{
+		const char* what;
+		std::vector<SpeakerArrangement> ins, outs;
+		tresult result;
+		int32 busChannels;  // channels of input and output bus afterwards
+	};
+	const Case cases[] = {
+	    {"mono", {SpeakerArr::kMono}, {SpeakerArr::kMono}, kResultOk, 1},
+	    {"stereo", {SpeakerArr::kStereo}, {SpeakerArr::kStereo}, kResultOk, 2},
+	    {"mono in, stereo out", {SpeakerArr::kMono}, {SpeakerArr::kStereo}, kResultFalse, -1},
+	    {"stereo in, mono out", {SpeakerArr::kStereo}, {SpeakerArr::kMono}, kResultFalse, -1},
+	    {"5.0", {SpeakerArr::k50}, {SpeakerArr::k50}, kResultFalse, -1},
+	    {"no arrangements", {}, {}, kResultFalse, -1},
+	    {"sidechain without one", {SpeakerArr::kStereo, SpeakerArr::kStereo}, {SpeakerArr::kStereo},
+	     kResultFalse, -1},
+	    {"three inputs", {SpeakerArr::kStereo, SpeakerArr::kStereo, SpeakerArr::kMono},
+	     {SpeakerArr::kStereo}, kResultFalse, -1},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE (c.what);
+		std::vector<SpeakerArrangement> ins = c.ins, outs = c.outs;
+		EXPECT_EQ (plug->setBusArrangements (ins.data (), int32 (ins.size ()), outs.data (),
+		                                     int32 (outs.size ())),
+		           c.result);
+		if (c.busChannels > 0)
+		{
+			BusInfo info {};
+			ASSERT_EQ (plug->getBusInfo (kAudio, kInput, 0, info), kResultTrue);
+			EXPECT_EQ (info.channelCount, c.busChannels);
+			EXPECT_EQ (fakehost::Narrow (info.name), "Input");
+			ASSERT_EQ (plug->getBusInfo (kAudio, kOutput, 0, info), kResultTrue);
+			EXPECT_EQ (info.channelCount, c.busChannels);
+			EXPECT_EQ (fakehost::Narrow (info.name), "Output");
+		}
+		// Whatever was refused, the next block reconnects and processes.
+		ActivateBuses (plug);
+		ASSERT_EQ (plug->setParamNormalized (4, 0.0), kResultOk);
+		Block<double> block (16);
+		block.in[0].assign (16, 0.125);
+		block.in[1].assign (16, 0.25);
+		ASSERT_EQ (Run (block), kResultOk);
+		EXPECT_DOUBLE_EQ (block.out[0][7], 0.125 - 1e-10);
+		EXPECT_DOUBLE_EQ (block.out[1][7], 0.25 - 1e-10);
+	}
+	EXPECT_EQ (plug->setBusArrangements (nullptr, 1, nullptr, 1), kInvalidArgument);
+}
+
+TEST_F (AdapterTest, SampleSizesOtherThan32And64AreRefused)
+{
+	const struct
+	{
+		int32 size;
+		tresult answer;
+	} cases[] = {{kSample32, kResultTrue}, {kSample64, kResultTrue}, {2, kResultFalse}, {-1, kResultFalse}};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE (c.size);
+		EXPECT_EQ (plug->canProcessSampleSize (c.size), c.answer);
+		ProcessSetup setup = fakehost::MakeSetup (96000.0, 128, c.size);
+		EXPECT_EQ (plug->setupProcessing (setup), c.answer == kResultTrue ? kResultOk : kResultFalse);
+	}
+}
+
+TEST_F (AdapterTest, SetupProcessingRefusesRatesAndBlocksItCannotWorkWith)
+{
+	const struct
+	{
+		const char* what;
+		double rate;
+		int32 maxBlock;
+	} cases[] = {
+	    {"zero rate", 0.0, 512},
+	    {"negative rate", -48000.0, 512},
+	    {"NaN rate", std::nan (""), 512},
+	    {"infinite rate", INFINITY, 512},
+	    {"zero block", 48000.0, 0},
+	    {"negative block", 48000.0, -5},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE (c.what);
+		ProcessSetup setup = fakehost::MakeSetup (c.rate, c.maxBlock);
+		EXPECT_EQ (plug->setupProcessing (setup), kResultFalse);
+		EXPECT_DOUBLE_EQ (plug->GetSampleRate (), 48000.0);
+		EXPECT_EQ (plug->GetBlockSize (), 512);
+		EXPECT_EQ (plug->getProcessSetup ().maxSamplesPerBlock, 512);
+	}
+}
+
+TEST_F (AdapterTest, MalformedProcessCallsAreRefusedAndSilenceTheOutputs)
+{
+	struct Case
+	{
+		const char* what;
+		void (*spoil) (Block<double>&);
+		tresult answer;
+	};
+	const Case cases[] = {
+	    {"null input channel array", [] (Block<double>& b) { b.inBus.channelBuffers64 = nullptr; },
+	     kInvalidArgument},
+	    {"null input channel", [] (Block<double>& b) { b.inPtrs[1] = nullptr; }, kInvalidArgument},
+	    {"null output channel", [] (Block<double>& b) { b.outPtrs[0] = nullptr; }, kInvalidArgument},
+	    {"null bus list", [] (Block<double>& b) { b.data.outputs = nullptr; }, kInvalidArgument},
+	    {"negative channel count", [] (Block<double>& b) { b.inBus.numChannels = -2; },
+	     kInvalidArgument},
+	    {"negative frames", [] (Block<double>& b) { b.data.numSamples = -1; }, kInvalidArgument},
+	    {"sample size other than set up",
+	     [] (Block<double>& b) { b.data.symbolicSampleSize = kSample32; }, kInvalidArgument},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE (c.what);
+		Block<double> block (64);
+		block.in[0].assign (64, 0.5);
+		block.in[1].assign (64, 0.5);
+		block.out[0].assign (64, 7.0);
+		block.out[1].assign (64, 7.0);
+		c.spoil (block);
+		EXPECT_EQ (Run (block), c.answer);
+		if (block.data.outputs && block.outPtrs[1] && block.data.numSamples > 0 &&
+		    block.data.symbolicSampleSize == kSample64)
+		{
+			EXPECT_EQ (block.out[1][10], 0.0) << "a refused block must not leave stale audio";
+		}
+	}
+	// The instance keeps working.
+	Block<double> good (64);
+	EXPECT_EQ (Run (good), kResultOk);
+}
+
+TEST_F (AdapterTest, BlocksLongerThanTheMaximumAreProcessedInPieces)
+{
+	// One 1300-frame block (max 512) must equal the same audio in three
+	// blocks of at most 512 frames on a twin instance.
+	auto fill = [] (Block<double>& b, int offset) {
+		for (size_t i = 0; i < b.in[0].size (); ++i)
+		{
+			b.in[0][i] = 0.01 * std::sin (0.05 * double (i + size_t (offset)));
+			b.in[1][i] = -b.in[0][i];
+		}
+	};
+	Block<double> longBlock (1300);
+	fill (longBlock, 0);
+	ASSERT_EQ (Run (longBlock), kResultOk);
+
+	ObservedPlug* twin = new ObservedPlug ();
+	ASSERT_EQ (twin->initialize (&hostApp), kResultOk);
+	ActivateBuses (twin);
+	ProcessSetup setup = fakehost::MakeSetup ();
+	ASSERT_EQ (twin->setupProcessing (setup), kResultOk);
+	int done = 0;
+	for (int len : {512, 512, 276})
+	{
+		Block<double> piece (len);
+		fill (piece, done);
+		ASSERT_EQ (twin->process (piece.data), kResultOk);
+		for (int i = 0; i < len; ++i)
+		{
+			ASSERT_EQ (piece.out[0][size_t (i)], longBlock.out[0][size_t (done + i)]) << done + i;
+			ASSERT_EQ (piece.out[1][size_t (i)], longBlock.out[1][size_t (done + i)]) << done + i;
+		}
+		done += len;
+	}
+	twin->terminate ();
+	twin->release ();
+}
+
+TEST_F (AdapterTest, ProcessesBeforeSetupOnlyFlushCalls)
+{
+	ObservedPlug* fresh = new ObservedPlug ();
+	ASSERT_EQ (fresh->initialize (&hostApp), kResultOk);
+	ActivateBuses (fresh);
+	Block<float> block (64);
+	block.out[0].assign (64, 3.0f);
+	EXPECT_EQ (fresh->process (block.data), kNotInitialized);
+	EXPECT_EQ (block.out[0][3], 0.0f);
+	Block<float> flush (0);
+	EXPECT_EQ (fresh->process (flush.data), kResultOk);
+	fresh->terminate ();
+	fresh->release ();
+}
+
+TEST_F (AdapterTest, ThirtyTwoBitBlocksMatchSixtyFourBitOnes)
+{
+	ObservedPlug* twin = new ObservedPlug ();
+	ASSERT_EQ (twin->initialize (&hostApp), kResultOk);
+	ActivateBuses (twin);
+	ProcessSetup setup = fakehost::MakeSetup (48000.0, 512, kSample32);
+	ASSERT_EQ (twin->setupProcessing (setup), kResultOk);
+
+	Block<double> b64 (256);
+	Block<float> b32 (256);
+	for (int i = 0; i < 256; ++i)
+	{
+		const float v = 0.1f * std::sin (0.02f * float (i));
+		b64.in[0][size_t (i)] = b64.in[1][size_t (i)] = v;
+		b32.in[0][size_t (i)] = b32.in[1][size_t (i)] = v;
+	}
+	ASSERT_EQ (Run (b64), kResultOk);
+	ASSERT_EQ (twin->process (b32.data), kResultOk);
+	for (int i = 0; i < 256; ++i)
+		ASSERT_EQ (b32.out[0][size_t (i)], float (b64.out[0][size_t (i)])) << i;
+	twin->terminate ();
+	twin->release ();
+}
+
+TEST_F (AdapterTest, TransportComesFromTheLastProcessContext)
+{
+	ProcessContext context {};
+	context.state = ProcessContext::kPlaying | ProcessContext::kCycleActive;
+	context.tempo = 97.5;
+	context.projectTimeSamples = 123456;
+	context.projectTimeMusic = 12.25;
+	context.barPositionMusic = 12.0;
+	context.cycleStartMusic = 8.0;
+	context.cycleEndMusic = 16.0;
+	context.timeSigNumerator = 7;
+	context.timeSigDenominator = 8;
+	Block<double> block (8);
+	block.data.processContext = &context;
+	ASSERT_EQ (Run (block), kResultOk);
+	Block<double> without (8);
+	ASSERT_EQ (Run (without), kResultOk);  // keeps the last one
+
+	ITimeInfo t;
+	plug->GetTime (&t);
+	EXPECT_EQ (t.mTempo, 97.5);
+	EXPECT_EQ (t.mSamplePos, 123456.0);
+	EXPECT_EQ (t.mPPQPos, 12.25);
+	EXPECT_EQ (t.mLastBar, 12.0);
+	EXPECT_EQ (t.mCycleStart, 8.0);
+	EXPECT_EQ (t.mCycleEnd, 16.0);
+	EXPECT_EQ (t.mNumerator, 7);
+	EXPECT_EQ (t.mDenominator, 8);
+	EXPECT_TRUE (t.mTransportIsRunning);
+	EXPECT_TRUE (t.mTransportLoopEnabled);
+	EXPECT_EQ (plug->GetSamplePos (), 123456);
+	EXPECT_EQ (plug->GetTempo (), 97.5);
+	int num = 0, den = 0;
+	plug->GetTimeSig (&num, &den);
+	EXPECT_EQ (num, 7);
+	EXPECT_EQ (den, 8);
+	EXPECT_FALSE (plug->IsRenderingOffline ());
+	ProcessSetup offline = fakehost::MakeSetup (48000.0, 512, kSample64, kOffline);
+	ASSERT_EQ (plug->setupProcessing (offline), kResultOk);
+	EXPECT_TRUE (plug->IsRenderingOffline ());
+}
+
+TEST_F (AdapterTest, LatencyChangesReachTheHostOnlyThroughAHandler)
+{
+	plug->SetLatency (5);
+	EXPECT_EQ (plug->getLatencySamples (), 5u);
+	fakehost::ComponentHandler handler;
+	ASSERT_EQ (plug->setComponentHandler (&handler), kResultTrue);
+	plug->SetLatency (0);
+	EXPECT_EQ (plug->getLatencySamples (), 0u);
+	EXPECT_EQ (handler.restarts, std::vector<int32> {kLatencyChanged});
+	EXPECT_EQ (plug->getTailSamples (), 0u);
+	plug->setComponentHandler (nullptr);
+}
+
+TEST_F (AdapterTest, AnswersItsInterfacesAsOneObject)
+{
+	auto query = [this] (const TUID iid) -> FUnknown* {
+		void* obj = nullptr;
+		if (plug->queryInterface (iid, &obj) != kResultOk)
+			return nullptr;
+		auto* unknown = static_cast<FUnknown*> (obj);
+		FUnknown* identity = nullptr;
+		void* id = nullptr;
+		EXPECT_EQ (unknown->queryInterface (FUnknown::iid, &id), kResultOk);
+		identity = static_cast<FUnknown*> (id);
+		identity->release ();
+		unknown->release ();
+		return identity;
+	};
+	FUnknown* identity = query (FUnknown::iid);
+	ASSERT_NE (identity, nullptr);
+	for (const FUID* iid : {&IComponent::iid, &IAudioProcessor::iid, &IEditController::iid,
+	                        &IEditController2::iid, &IUnitInfo::iid, &IPluginBase::iid,
+	                        &IDependent::iid})
+		EXPECT_EQ (query (iid->toTUID ()), identity);
+	void* obj = reinterpret_cast<void*> (1);
+	EXPECT_EQ (plug->queryInterface (IConnectionPoint::iid, &obj), kNoInterface);
+	EXPECT_EQ (obj, nullptr);
+
+	EXPECT_STREQ (plug->isA (), "IEffectVST3");
+	for (const char* name : {"IEffectVST3", "SingleComponentEffect", "EditControllerEx1",
+	                         "EditController", "ComponentBase", "FObject"})
+		EXPECT_TRUE (plug->isTypeOf (name, true)) << name;
+	EXPECT_FALSE (plug->isTypeOf ("EditController", false));
+	EXPECT_TRUE (plug->isTypeOf ("IEffectVST3", false));
+}
+
+TEST_F (AdapterTest, DefaultAnswersOfTheSingleComponent)
+{
+	TUID cid {};
+	EXPECT_EQ (plug->getControllerClassId (cid), kNotImplemented);
+	EXPECT_EQ (plug->setIoMode (kAdvanced), kNotImplemented);
+	RoutingInfo a {}, b {};
+	EXPECT_EQ (plug->getRoutingInfo (a, b), kNotImplemented);
+	EXPECT_EQ (plug->setProcessing (true), kNotImplemented);
+	EXPECT_EQ (plug->setKnobMode (kLinearMode), kResultOk);
+	EXPECT_EQ (plug->openHelp (false), kResultFalse);
+	EXPECT_EQ (plug->openAboutBox (false), kResultFalse);
+	EXPECT_EQ (plug->activateBus (kAudio, kOutput, 0, false), kResultTrue);
+	EXPECT_EQ (plug->activateBus (kAudio, kOutput, 4, false), kInvalidArgument);
+	// An inactive output bus leaves the host's buffer untouched.
+	Block<double> block (16);
+	block.out[0].assign (16, 9.0);
+	ASSERT_EQ (Run (block), kResultOk);
+	EXPECT_EQ (block.out[0][3], 9.0);
+	EXPECT_EQ (plug->activateBus (kAudio, kOutput, 0, true), kResultTrue);
+}

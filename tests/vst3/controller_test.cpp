@@ -1,0 +1,477 @@
+// The controller side of the adapter: the 44-byte state stream (through the
+// controller and, the same bytes, through the component), damaged streams,
+// controller-side parameter calls, units and program list, edits to the host
+// and the editor views.
+#include <cmath>
+#include <cstring>
+
+#include "framework/IGraphics.h"
+#include "framework/vst3/IEffectVST3View.h"
+#include "tests/vst3/PlugFixture.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using fakehost::ByteStream;
+using fakehost::ParamChanges;
+
+namespace {
+
+constexpr ParamID kBpas = IEffectVST3::kBypassParamID;
+constexpr ParamID kPrst = IEffectVST3::kPresetParamID;
+
+std::vector<unsigned char> StateBytes (const double (&values)[5], int32 bypass)
+{
+	std::vector<unsigned char> bytes (44);
+	std::memcpy (bytes.data (), values, 40);
+	std::memcpy (bytes.data () + 40, &bypass, 4);
+	return bytes;
+}
+
+std::vector<double> PlainValues (IEffectBase* plug)
+{
+	std::vector<double> v;
+	for (int i = 0; i < plug->NParams (); ++i)
+		v.push_back (plug->GetParam (i)->Value ());
+	return v;
+}
+
+} // namespace
+
+using ControllerTest = PlugFixture;
+
+TEST_F (ControllerTest, StateStreamIsTheFiveValuesAndTheBypassWord)
+{
+	ParamChanges changes;
+	changes.Add (0, {0.5});   // Boost 8
+	changes.Add (1, {1.0});   // Frequency 6
+	changes.Add (2, {0.25});  // Output -15
+	changes.Add (3, {1.0});
+	changes.Add (kBpas, {1.0});
+	ASSERT_EQ (RunChanges (changes), kResultOk);
+
+	ByteStream stream;
+	IEditController* controller = plug;
+	ASSERT_EQ (controller->getState (&stream), kResultOk);
+	ASSERT_EQ (stream.bytes.size (), 44u);
+	double values[5];
+	int32 bypass = -1;
+	std::memcpy (values, stream.bytes.data (), 40);
+	std::memcpy (&bypass, stream.bytes.data () + 40, 4);
+	EXPECT_DOUBLE_EQ (values[0], 8.0);
+	EXPECT_DOUBLE_EQ (values[1], 6.0);
+	EXPECT_DOUBLE_EQ (values[2], -15.0);
+	EXPECT_DOUBLE_EQ (values[3], 1.0);
+	EXPECT_DOUBLE_EQ (values[4], 1.0);
+	EXPECT_EQ (bypass, 1);
+}
+
+// IComponent::getState/setState and IEditController::getState/setState are
+// separate slots of one object: reach each through its own interface.
+TEST_F (ControllerTest, ComponentStateCarriesExactlyTheControllerStream)
+{
+	ParamChanges changes;
+	changes.Add (0, {0.75});
+	changes.Add (2, {0.8});
+	ASSERT_EQ (RunChanges (changes), kResultOk);
+
+	IComponent* component = plug;
+	IEditController* controller = plug;
+	ByteStream fromController, fromComponent;
+	ASSERT_EQ (controller->getState (&fromController), kResultOk);
+	ASSERT_EQ (component->getState (&fromComponent), kResultOk);
+	EXPECT_EQ (fromComponent.bytes, fromController.bytes);
+	EXPECT_EQ (fromComponent.bytes.size (), 44u);
+
+	// A host preset: written through the component, loaded into a fresh
+	// instance through the component, the controller told as hosts do.
+	ObservedPlug* other = new ObservedPlug ();
+	ASSERT_EQ (other->initialize (&hostApp), kResultOk);
+	IComponent* otherComponent = other;
+	IEditController* otherController = other;
+	ByteStream preset (fromComponent.bytes);
+	ASSERT_EQ (otherComponent->setState (&preset), kResultOk);
+	ByteStream again (fromComponent.bytes);
+	EXPECT_EQ (otherController->setComponentState (&again), kResultOk);
+	EXPECT_EQ (PlainValues (other), PlainValues (plug));
+	EXPECT_DOUBLE_EQ (other->TargetBoost (), plug->GetParam (0)->Value ());
+
+	// setComponentState changes nothing on its own.
+	ByteStream defaults (StateBytes ({-16, 0, 0, 0, 1}, 0));
+	EXPECT_EQ (otherController->setComponentState (&defaults), kResultOk);
+	EXPECT_EQ (PlainValues (other), PlainValues (plug));
+	other->terminate ();
+	other->release ();
+}
+
+TEST_F (ControllerTest, SetStateRestoresValuesBypassAndHooks)
+{
+	ByteStream stream (StateBytes ({32.0, 2.0, 12.5, 1.0, 0.0}, 1));
+	plug->hookCalls.clear ();
+	ASSERT_EQ (plug->setEditorState (&stream), kResultOk);
+	EXPECT_EQ (PlainValues (plug), (std::vector<double> {32.0, 2.0, 12.5, 1.0, 0.0}));
+	EXPECT_TRUE (plug->IsBypassed ());
+	EXPECT_DOUBLE_EQ (plug->getParamNormalized (kBpas), 1.0);
+	EXPECT_EQ (plug->hookCalls.size (), 5u);
+	EXPECT_DOUBLE_EQ (plug->TargetFrequency (), 100.0);
+	ByteStream out;
+	ASSERT_EQ (plug->getEditorState (&out), kResultOk);
+	EXPECT_EQ (out.bytes, stream.bytes);
+}
+
+TEST_F (ControllerTest, DamagedStateStreamsGetAClearAnswer)
+{
+	const double stored[5] = {10.0, 4.0, -3.0, 1.0, 1.0};
+	auto bytesOf = [&] (int32 bypass) { return StateBytes (stored, bypass); };
+	struct Case
+	{
+		const char* what;
+		std::vector<unsigned char> bytes;
+		bool failAtEnd;
+		tresult answer;
+		std::vector<double> values;  // afterwards
+		bool bypassed;               // afterwards (the state before is bypassed)
+	};
+	const std::vector<double> before {-16.0, 0.0, 0.0, 0.0, 1.0};
+	const std::vector<double> restored {10.0, 4.0, -3.0, 1.0, 1.0};
+	std::vector<unsigned char> chunkOnly = bytesOf (0);
+	chunkOnly.resize (40);
+	std::vector<unsigned char> shortChunk = bytesOf (0);
+	shortChunk.resize (20);
+	std::vector<unsigned char> overlong = bytesOf (0);
+	overlong.insert (overlong.end (), {1, 2, 3, 4, 5, 6, 7, 8});
+	double nanValues[5] = {std::nan (""), 3.0, NAN, 0.0, 0.0};
+	double wild[5] = {1000.0, -7.0, 1e300, 0.5, 2.0};
+
+	const Case cases[] = {
+	    {"empty", {}, false, kResultFalse, before, true},
+	    {"empty, failing reads", {}, true, kResultFalse, before, true},
+	    {"truncated chunk", shortChunk, false, kResultFalse, before, true},
+	    {"chunk only, bypass read fails", chunkOnly, true, kResultFalse, restored, true},
+	    {"chunk only, bypass read delivers nothing", chunkOnly, false, kResultOk, restored, false},
+	    {"overlong", overlong, false, kResultOk, restored, false},
+	    {"NaN values keep the old ones", StateBytes (nanValues, 0), false, kResultOk,
+	     {-16.0, 3.0, 0.0, 0.0, 0.0}, false},
+	    {"out-of-range values are clamped", StateBytes (wild, 7), false, kResultOk,
+	     {32.0, 0.0, 30.0, 0.5, 1.0}, true},
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE (c.what);
+		ByteStream reset (StateBytes ({-16.0, 0.0, 0.0, 0.0, 1.0}, 1));
+		ASSERT_EQ (plug->setEditorState (&reset), kResultOk);
+		ByteStream stream (c.bytes);
+		stream.failAtEnd = c.failAtEnd;
+		EXPECT_EQ (plug->setEditorState (&stream), c.answer);
+		EXPECT_EQ (PlainValues (plug), c.values);
+		EXPECT_EQ (plug->IsBypassed (), c.bypassed);
+	}
+	EXPECT_EQ (plug->setEditorState (nullptr), kInvalidArgument);
+	EXPECT_EQ (plug->getEditorState (nullptr), kInvalidArgument);
+	IComponent* component = plug;
+	EXPECT_EQ (component->setState (nullptr), kInvalidArgument);
+}
+
+TEST_F (ControllerTest, ControllerParameterCallsLeaveTheHookAlone)
+{
+	EXPECT_EQ (plug->setParamNormalized (2, 0.75), kResultOk);
+	EXPECT_DOUBLE_EQ (plug->getParamNormalized (2), 0.75);
+	EXPECT_DOUBLE_EQ (plug->GetParam (2)->Value (), 15.0);
+	EXPECT_TRUE (plug->hookCalls.empty ());
+
+	const struct
+	{
+		ParamID id;
+		double value;
+		tresult answer;
+	} refused[] = {{kBpas, 1.0, kResultFalse},
+	               {kPrst, 0.0, kResultFalse},
+	               {5, 0.5, kResultFalse},
+	               {0xFFFFFFFF, 0.5, kResultFalse},
+	               {1, std::nan (""), kInvalidArgument},
+	               {1, 1.5, kInvalidArgument}};
+	for (const auto& r : refused)
+	{
+		SCOPED_TRACE (r.id);
+		EXPECT_EQ (plug->setParamNormalized (r.id, r.value), r.answer);
+	}
+	EXPECT_FALSE (plug->IsBypassed ());
+	EXPECT_DOUBLE_EQ (plug->getParamNormalized (1), 0.0);
+
+	// The processing side receives the controller's value through process.
+	EXPECT_DOUBLE_EQ (plug->TargetOutputGain (), 1.0);
+	ParamChanges changes;
+	changes.Add (2, {0.75});
+	ASSERT_EQ (RunChanges (changes), kResultOk);
+	EXPECT_NEAR (plug->TargetOutputGain (), std::pow (10.0, 15.0 / 20.0), 1e-12);
+}
+
+TEST_F (ControllerTest, QueriesAndConversionsByID)
+{
+	ASSERT_EQ (plug->setParamNormalized (0, 0.5), kResultOk);
+	ParamChanges preset;
+	preset.Add (kPrst, {0.0});
+	ASSERT_EQ (RunChanges (preset), kResultOk);
+	EXPECT_EQ (plug->getParamNormalized (kPrst), 0.0);
+	EXPECT_EQ (plug->getParamNormalized (77), 0.0);
+
+	// Frequency: plain 3 of 0..6.
+	EXPECT_DOUBLE_EQ (plug->plainParamToNormalized (1, 3.0), 0.5);
+	EXPECT_DOUBLE_EQ (plug->normalizedParamToPlain (1, 0.5), 3.0);
+	EXPECT_DOUBLE_EQ (plug->plainParamToNormalized (99, 42.0), 42.0);
+	EXPECT_DOUBLE_EQ (plug->normalizedParamToPlain (99, 0.25), 0.25);
+	EXPECT_DOUBLE_EQ (plug->normalizedParamToPlain (kBpas, 1.0), 1.0);
+
+	const struct
+	{
+		ParamID id;
+		double normalized;
+		tresult answer;
+		const char* text;
+	} displays[] = {
+	    {0, 0.0, kResultOk, "-16.0"}, {2, 0.5, kResultOk, "0.00"},  {4, 1.0, kResultOk, "1"},
+	    {1, 0.5, kResultOk, "3"},     {kBpas, 1.0, kResultFalse, ""}, {kPrst, 0.0, kResultFalse, ""},
+	    {9, 0.0, kResultFalse, ""},
+	};
+	for (const auto& d : displays)
+	{
+		SCOPED_TRACE (d.id);
+		String128 text {};
+		EXPECT_EQ (plug->getParamStringByValue (d.id, d.normalized, text), d.answer);
+		if (d.answer == kResultOk)
+		{
+			EXPECT_EQ (fakehost::Narrow (text), d.text);
+		}
+	}
+
+	const struct
+	{
+		ParamID id;
+		const char16* text;
+		tresult answer;
+		double normalized;
+	} parses[] = {
+	    {1, u"3", kResultOk, 0.5},       {0, u"8.0 %", kResultOk, 0.5}, {2, u"on", kResultOk, 0.5},
+	    {2, u"nan", kResultOk, 0.5},     {kBpas, u"on", kResultOk, 1.0}, {kBpas, u"1", kResultFalse, -1},
+	    {12345, u"1", kResultFalse, -1},
+	};
+	for (const auto& p : parses)
+	{
+		SCOPED_TRACE (p.id);
+		ParamValue v = -1;
+		std::u16string text (p.text);
+		EXPECT_EQ (plug->getParamValueByString (p.id, text.data (), v), p.answer);
+		if (p.answer == kResultOk)
+		{
+			EXPECT_DOUBLE_EQ (v, p.normalized);
+		}
+	}
+}
+
+TEST_F (ControllerTest, OneRootUnitAndTheFactoryPresetList)
+{
+	EXPECT_EQ (plug->getUnitCount (), 1);
+	UnitInfo unit {};
+	ASSERT_EQ (plug->getUnitInfo (0, unit), kResultOk);
+	EXPECT_EQ (unit.id, kRootUnitId);
+	EXPECT_EQ (unit.parentUnitId, kNoParentUnitId);
+	EXPECT_EQ (unit.programListId, kNoProgramListId);
+	EXPECT_EQ (fakehost::Narrow (unit.name), "Root Unit");
+	EXPECT_EQ (plug->getUnitInfo (1, unit), kResultFalse);
+	EXPECT_EQ (plug->getUnitInfo (-1, unit), kResultFalse);
+
+	EXPECT_EQ (plug->getProgramListCount (), 0);
+	ProgramListInfo list {};
+	ASSERT_EQ (plug->getProgramListInfo (0, list), kResultOk);
+	EXPECT_EQ (list.id, int32 (kPrst));
+	EXPECT_EQ (fakehost::Narrow (list.name), "Factory Presets");
+	EXPECT_EQ (list.programCount, 1);
+	EXPECT_EQ (plug->getProgramListInfo (1, list), kResultFalse);
+
+	String128 name {};
+	ASSERT_EQ (plug->getProgramName (kPrst, 0, name), kResultOk);
+	EXPECT_EQ (fakehost::Narrow (name), "-");
+	ASSERT_EQ (plug->getProgramName (kPrst, 5, name), kResultOk);
+	EXPECT_EQ (fakehost::Narrow (name), "");
+	EXPECT_EQ (plug->getProgramName (kBpas, 0, name), kResultFalse);
+
+	EXPECT_EQ (plug->getSelectedUnit (), 0);
+	EXPECT_EQ (plug->selectUnit (0), kNotImplemented);
+	EXPECT_EQ (plug->getProgramInfo (kPrst, 0, "x", name), kNotImplemented);
+	EXPECT_EQ (plug->hasProgramPitchNames (kPrst, 0), kNotImplemented);
+	UnitID u = 0;
+	EXPECT_EQ (plug->getUnitByBus (kAudio, kInput, 0, 0, u), kNotImplemented);
+	EXPECT_EQ (plug->setUnitProgramData (0, 0, nullptr), kNotImplemented);
+}
+
+TEST_F (ControllerTest, EditsReachTheHostOnlyThroughItsHandler)
+{
+	plug->BeginInformHostOfParamChange (1);
+	EXPECT_EQ (plug->beginEdit (1), kResultFalse);
+	EXPECT_EQ (plug->performEdit (1, 0.5), kResultFalse);
+	EXPECT_EQ (plug->endEdit (1), kResultFalse);
+
+	fakehost::ComponentHandler handler;
+	ASSERT_EQ (plug->setComponentHandler (&handler), kResultTrue);
+	plug->BeginInformHostOfParamChange (1);
+	plug->SetParameterFromGUI (1, 0.5);
+	plug->EndInformHostOfParamChange (1);
+	const std::vector<fakehost::Edit> expected {{'b', 1, 0.0}, {'p', 1, 0.5}, {'e', 1, 0.0}};
+	EXPECT_EQ (handler.edits, expected);
+	EXPECT_EQ (plug->HookCount (1), 1);
+	EXPECT_DOUBLE_EQ (plug->TargetFrequency (), 120.0);
+
+	// terminate drops the handler.
+	plug->terminate ();
+	EXPECT_EQ (plug->beginEdit (1), kResultFalse);
+	ASSERT_EQ (plug->initialize (&hostApp), kResultOk);
+}
+
+namespace {
+
+// Records the window calls the view bridge makes.
+class FakeGraphics : public IGraphics
+{
+public:
+	explicit FakeGraphics (IEffectBase* plug) : IGraphics (plug, 554, 228) {}
+	bool DrawScreen (IRECT*) override { return true; }
+	void* OpenWindow (void* parent) override
+	{
+		++opens;
+		lastParent = parent;
+		window = failOpen ? nullptr : &opens;
+		return window;
+	}
+	void CloseWindow () override
+	{
+		++closes;
+		window = nullptr;
+	}
+	void* GetWindow () override { return window; }
+	RasterImage* OSLoadBitmap (int, const char*) override { return nullptr; }
+	void SetHostRunLoop (void* runLoop) override { runLoops.push_back (runLoop); }
+
+	int opens = 0, closes = 0;
+	bool failOpen = false;
+	void* lastParent = nullptr;
+	void* window = nullptr;
+	std::vector<void*> runLoops;
+};
+
+class GuiPlug : public ObservedPlug
+{
+public:
+	GuiPlug ()
+	{
+		graphics = new FakeGraphics (this);
+		AttachGraphics (graphics);
+	}
+	void OnGUIOpen () override { ++guiOpens; }
+	void OnGUIClose () override { ++guiCloses; }
+	void OnWindowResize () override { ++windowResizes; }
+	FakeGraphics* graphics;
+	int guiOpens = 0, guiCloses = 0, windowResizes = 0;
+};
+
+} // namespace
+
+TEST_F (ControllerTest, ViewsAreMadeOnlyForTheEditor)
+{
+	EXPECT_EQ (plug->createView ("Editor"), nullptr);
+	EXPECT_EQ (plug->createView (""), nullptr);
+	EXPECT_EQ (plug->createView (nullptr), nullptr);
+
+	IPlugView* a = plug->createView ("editor");
+	IPlugView* b = plug->createView ("editor");
+	ASSERT_NE (a, nullptr);
+	ASSERT_NE (b, nullptr);
+	EXPECT_NE (a, b);
+	EXPECT_EQ (plug->NDependentViews (), 2);
+
+	// Without a graphics object the view has nothing to show.
+	EXPECT_EQ (a->isPlatformTypeSupported ("X11EmbedWindowID"), kResultFalse);
+	EXPECT_EQ (a->attached (nullptr, "X11EmbedWindowID"), kResultFalse);
+	ViewRect r;
+	EXPECT_EQ (a->getSize (&r), kResultFalse);
+	EXPECT_EQ (a->removed (), kResultOk);
+
+	// Either view going away empties the list; the context menu is then off.
+	fakehost::ComponentHandler handler;
+	plug->setComponentHandler (&handler);
+	plug->PopupHostContextMenuForParam (2, 10, 20);
+	EXPECT_EQ (handler.menu.popups, 1);
+	EXPECT_EQ (handler.menuParam, 2u);
+	EXPECT_EQ (handler.menuView, a);
+	EXPECT_EQ (handler.menu.x, 10);
+	EXPECT_EQ (handler.menu.y, 20);
+	b->release ();
+	EXPECT_EQ (plug->NDependentViews (), 0);
+	plug->PopupHostContextMenuForParam (2, 10, 20);
+	EXPECT_EQ (handler.menu.popups, 1);
+	a->release ();
+	plug->setComponentHandler (nullptr);
+}
+
+TEST (ViewBridge, OpensTheGraphicsInTheHostWindowWithItsRunLoop)
+{
+	fakehost::HostApp app;
+	auto* plug = new GuiPlug ();
+	ASSERT_EQ (plug->initialize (&app), kResultOk);
+	IPlugView* view = plug->createView ("editor");
+	ASSERT_NE (view, nullptr);
+
+	EXPECT_EQ (view->isPlatformTypeSupported ("X11EmbedWindowID"), kResultTrue);
+	for (const char* other : {"NSView", "HWND", "HIView", "x11embedwindowid", ""})
+		EXPECT_EQ (view->isPlatformTypeSupported (other), kResultFalse) << other;
+
+	fakehost::PlugFrame frame;
+	EXPECT_EQ (view->setFrame (&frame), kResultTrue);
+	ViewRect size;
+	ASSERT_EQ (view->getSize (&size), kResultOk);
+	EXPECT_EQ (size.left, 0);
+	EXPECT_EQ (size.top, 0);
+	EXPECT_EQ (size.right, 554);
+	EXPECT_EQ (size.bottom, 228);
+
+	void* parent = reinterpret_cast<void*> (uintptr_t (0x2a00007));
+	EXPECT_EQ (view->attached (parent, "NSView"), kResultFalse);
+	EXPECT_EQ (plug->graphics->opens, 0);
+	ASSERT_EQ (view->attached (parent, "X11EmbedWindowID"), kResultOk);
+	EXPECT_EQ (plug->graphics->opens, 1);
+	EXPECT_EQ (plug->graphics->lastParent, parent);
+	ASSERT_EQ (plug->graphics->runLoops.size (), 1u);
+	EXPECT_EQ (plug->graphics->runLoops[0], static_cast<Linux::IRunLoop*> (&frame));
+	EXPECT_EQ (plug->guiOpens, 1);
+
+	// onSize stores the rectangle; getSize still answers the editor's size.
+	ViewRect odd (0, 0, 100, 50);
+	EXPECT_EQ (view->onSize (&odd), kResultOk);
+	EXPECT_EQ (view->onSize (nullptr), kResultOk);
+	EXPECT_EQ (plug->windowResizes, 0);
+	ASSERT_EQ (view->getSize (&size), kResultOk);
+	EXPECT_EQ (size.right, 554);
+
+	// A resize from the graphics goes to the frame; the host's onSize ends it.
+	plug->ResizeGraphics (600, 300);
+	ASSERT_EQ (frame.resizeRequests.size (), 1u);
+	EXPECT_EQ (frame.resizeRequests[0].right, 600);
+	EXPECT_EQ (frame.resizeRequests[0].bottom, 300);
+	ViewRect grown (0, 0, 600, 300);
+	EXPECT_EQ (view->onSize (&grown), kResultOk);
+	EXPECT_EQ (plug->windowResizes, 1);
+
+	EXPECT_EQ (view->removed (), kResultOk);
+	EXPECT_EQ (plug->guiCloses, 1);
+	EXPECT_EQ (plug->graphics->closes, 1);
+	EXPECT_EQ (plug->graphics->runLoops.back (), nullptr);
+
+	// A window that cannot be opened is reported.
+	plug->graphics->failOpen = true;
+	EXPECT_EQ (view->attached (parent, "X11EmbedWindowID"), kResultFalse);
+	EXPECT_EQ (plug->guiOpens, 1);
+	view->removed ();
+
+	// The view keeps the plug-in alive until it goes.
+	plug->terminate ();
+	EXPECT_EQ (plug->release (), 1u);
+	view->release ();
+}

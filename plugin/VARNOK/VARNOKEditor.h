@@ -1,0 +1,25 @@
+// The VARNOK editor: a fixed 554 x 228 window of one background picture and
+// five filmstrip controls, one per parameter.
+#pragma once
+
+class IEffectBase;
+class IEffectVST3;
+class IGraphics;
+
+constexpr int kVARNOKEditorWidth = 554;
+constexpr int kVARNOKEditorHeight = 228;
+constexpr const char* kVARNOKBundleID = "com.Quillmarsh.vst3.VARNOK";
+
+// The platform graphics object for the plug-in, with the bundle identifier
+// through which it finds the pictures.
+IGraphics* MakeGraphics(IEffectVST3* pPlug, int w, int h, int fps);
+
+// Attaches the background and the five controls to pGraphics. False when a
+// picture could not be found or decoded: without its size no control can be
+// placed, so such an editor must not be used.
+bool BuildVARNOKLayout(IGraphics* pGraphics, IEffectBase* pPlug);
+
+// Builds the editor and hands it to the plug-in (AttachGraphics). When a
+// picture is missing the plug-in stays without an editor, so the host shows
+// its own parameter controls; returns whether an editor was attached.
+bool AttachVARNOKEditor(IEffectVST3* pPlug);

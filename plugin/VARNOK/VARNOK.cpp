@@ -4,6 +4,7 @@
 #include <new>
 
 #include "dsp/tapecolor_table.h"
+#include "plugin/VARNOK/VARNOKEditor.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ VARNOK::VARNOK (IEffectInstanceInfo instanceInfo)
 	GetParam (kOversampling)->InitInt ("Oversampling", 0, 0, 1, "");
 	GetParam (kBypass)->InitInt ("Bypass", 1, 0, 1, "");
 
+	AttachVARNOKEditor (this);
 	MakeDefaultPreset ("-", 1);
 }
 

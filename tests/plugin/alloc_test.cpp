@@ -1,0 +1,140 @@
+// process allocates nothing: this program replaces the global allocation
+// functions with counting ones and counts across whole runs of blocks,
+// including automation, host bypass, preset changes and Oversampling flips.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include "plugin/VARNOK/VARNOK.h"
+#include "tests/vst3/FakeHost.h"
+
+namespace {
+std::atomic<bool> gCounting {false};
+std::atomic<long> gAllocations {0};
+
+void* CountedAlloc (std::size_t size)
+{
+	if (gCounting.load (std::memory_order_relaxed))
+		gAllocations.fetch_add (1, std::memory_order_relaxed);
+	if (void* p = std::malloc (size ? size : 1))
+		return p;
+	throw std::bad_alloc ();
+}
+} // namespace
+
+void* operator new (std::size_t size) { return CountedAlloc (size); }
+void* operator new[] (std::size_t size) { return CountedAlloc (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+	if (gCounting.load (std::memory_order_relaxed))
+		gAllocations.fetch_add (1, std::memory_order_relaxed);
+	return std::malloc (size ? size : 1);
+}
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept
+{
+	return operator new (size, tag);
+}
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+enum class Scenario
+{
+	kStatic,
+	kAutomated,
+	kOversamplingFlips,
+	kHostBypassAndPreset
+};
+
+struct Case
+{
+	const char* name;
+	Scenario scenario;
+	int32 sampleSize;
+	int frames;
+};
+
+class AllocationTest : public ::testing::TestWithParam<Case>
+{
+};
+
+template <typename Sample>
+long CountAllocations (VARNOK* plug, const Case& c)
+{
+	fakehost::Block<Sample> block (c.frames);
+	fakehost::ParamChanges changes;
+	for (int i = 0; i < c.frames; ++i)
+		block.in[0][size_t (i)] = block.in[1][size_t (i)] = Sample (0.2 * std::sin (0.01 * i));
+
+	gAllocations = 0;
+	for (int n = 0; n < 64; ++n)
+	{
+		changes.Clear ();
+		switch (c.scenario)
+		{
+			case Scenario::kStatic:
+				break;
+			case Scenario::kAutomated:
+				changes.Add (0, {0.1, 0.02 * n});
+				changes.Add (1, {(n % 7) / 6.0});
+				changes.Add (2, {0.5 + 0.005 * n});
+				break;
+			case Scenario::kOversamplingFlips:
+				changes.Add (3, {double (n % 2)});
+				break;
+			case Scenario::kHostBypassAndPreset:
+				changes.Add (IEffectVST3::kBypassParamID, {double (n % 2)});
+				if (n % 5 == 0)
+					changes.Add (IEffectVST3::kPresetParamID, {0.0});
+				break;
+		}
+		block.data.inputParameterChanges = &changes;
+		// Only the process call counts: building the queues is the host's.
+		gCounting = true;
+		plug->process (block.data);
+		gCounting = false;
+	}
+	return gAllocations.load ();
+}
+
+TEST_P (AllocationTest, ProcessAllocatesNothing)
+{
+	const Case& c = GetParam ();
+	fakehost::HostApp app;
+	VARNOK* plug = MakePlug ();
+	ASSERT_EQ (plug->initialize (&app), kResultOk);
+	plug->activateBus (kAudio, kInput, 0, true);
+	plug->activateBus (kAudio, kOutput, 0, true);
+	ProcessSetup setup = fakehost::MakeSetup (48000.0, 512, c.sampleSize);
+	ASSERT_EQ (plug->setupProcessing (setup), kResultOk);
+	plug->setActive (true);
+
+	const long allocations = c.sampleSize == kSample64 ? CountAllocations<double> (plug, c)
+	                                                   : CountAllocations<float> (plug, c);
+	EXPECT_EQ (allocations, 0);
+
+	plug->setActive (false);
+	plug->terminate ();
+	plug->release ();
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Blocks, AllocationTest,
+    ::testing::Values (Case {"static64", Scenario::kStatic, kSample64, 512},
+                       Case {"static32", Scenario::kStatic, kSample32, 512},
+                       Case {"automated32", Scenario::kAutomated, kSample32, 512},
+                       Case {"oversamplingFlips64", Scenario::kOversamplingFlips, kSample64, 512},
+                       Case {"oversamplingFlips32LongBlocks", Scenario::kOversamplingFlips, kSample32, 1500},
+                       Case {"hostBypassAndPreset32", Scenario::kHostBypassAndPreset, kSample32, 512}),
+    [] (const ::testing::TestParamInfo<Case>& info) { return std::string (info.param.name); });
+
+} // namespace

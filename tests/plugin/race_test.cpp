@@ -1,4 +1,4 @@
-// Built for ThreadSanitizer (label tsan): the audio thread processes blocks
+// Built for ThreadSanitizer (label thread-safety): the audio thread processes blocks
 // while other threads move parameters the way the editor (SetParameterFromGUI),
 // the host's controller (setParamNormalized, getParamNormalized) and the
 // host's state calls (save and restore) do.

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Loads the built VARNOK bundle into Debian's Ardour 7.
+#   ardour_test.sh scan BUNDLE
+#     the VST 3 scanner must report the plug-in;
+#   ardour_test.sh session BUNDLE VST3HOST AUDIO_RATIO
+#     a headless session records a sine, runs it through the plug-in with set
+#     parameters, exports, saves; a copy without Ardour's own copies of the
+#     parameter values is reopened, must hold the same values and export the
+#     same sound; the exports must match what the parameters say.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+mode="$1"
+bundle="$(realpath "$2")"
+scanner=/usr/lib/ardour7/ardour-vst3-scanner
+
+for tool in "$scanner" "$(command -v ardour7-lua || true)" "$(command -v sox || true)"; do
+  if [ -z "$tool" ] || [ ! -x "$tool" ]; then
+    echo "ardour_test: Ardour 7 (ardour7-lua, $scanner) and sox must be installed (scripts/setup.sh)" >&2
+    exit 1
+  fi
+done
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+# Private config, cache and blacklist for each run.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$work/vst3" "$work/export"
+# A folder holding only this bundle, so Ardour finds nothing else.
+cp -r "$bundle" "$work/vst3/"
+plugin="$work/vst3/$(basename "$bundle")"
+# Ardour ignores a cache entry that is not newer than the module, and the
+# scanner stores whole seconds: date the copy a minute back.
+find "$plugin" -exec touch -d "@$(($(date +%s) - 60))" {} +
+
+scan() {
+  # The scanner exits 0 even when loading fails: its report is what counts.
+  # It needs an absolute path, or it writes a cache the host never matches.
+  local report
+  report="$(LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f -v "$plugin" 2>&1)" || true
+  if ! grep -q "Found Plugin: VARNOK" <<<"$report"; then
+    echo "$report"
+    echo "ardour_test: the Ardour scanner did not find VARNOK in $plugin" >&2
+    exit 1
+  fi
+  echo "ardour_test: the Ardour scanner lists VARNOK"
+}
+
+run_lua() {
+  local log="$work/lua.log"
+  if ! ardour7-lua "$@" >"$log" 2>&1 || ! grep -qE "^(CREATED|REOPENED)$" "$log"; then
+    cat "$log"
+    echo "ardour_test: ardour7-lua $(basename "$1") failed" >&2
+    exit 1
+  fi
+  grep -E "^(SET|GOT) " "$log" || true
+}
+
+scan
+if [ "$mode" = scan ]; then
+  exit 0
+fi
+[ "$mode" = session ] || { echo "ardour_test: unknown mode '$mode'" >&2; exit 2; }
+host="$3"
+ratio="$4"
+values=(Boost=8 Frequency=3 Output=-12)
+
+run_lua "$here/session_create.lua" "$work/vst3" "$work/session" "$work/export" "${values[@]}"
+
+# The copy keeps only the plug-in's own state chunk.
+cp -r "$work/session" "$work/copy"
+sed -i -e '/<Port id=/d' -e '/<Controllable name=.*parameter="/d' "$work/copy/roundtrip.ardour"
+if ! grep -q "<chunk>" "$work/copy/roundtrip.ardour"; then
+  echo "ardour_test: the saved session holds no plug-in state chunk" >&2
+  exit 1
+fi
+run_lua "$here/session_reopen.lua" "$work/vst3" "$work/copy" "$work/export" "${values[@]}"
+
+# What the track played: the recorded take, left and right.
+take=("$work"/session/interchange/session/audiofiles/*%L.wav)
+sox -M "${take[0]}" "${take[0]/\%L.wav/%R.wav}" "$work/input.wav"
+sets=()
+for v in "${values[@]}"; do sets+=(--set "$v"); done
+"$host" render "$plugin" "$work/input.wav" "$work/expected.wav" "${sets[@]}" --quiet
+"$host" render "$plugin" "$work/input.wav" "$work/output0dB.wav" "${sets[@]}" --set Output=0 --quiet
+
+# Skip the first second (smoothing from the plug-in's start, region fades).
+status=0
+# Ardour's render equals the command-line host's render with the same values,
+"$ratio" "$work/expected.wav" "$work/export/first.wav" 1.0 2.5 1.0 0.02 || status=1
+# the Output value of -12 dB sits 12 dB under the same chain at 0 dB,
+"$ratio" "$work/output0dB.wav" "$work/export/first.wav" 1.0 2.5 0.251189 0.02 || status=1
+# and the reopened session sounds the same as the first one.
+"$ratio" "$work/export/first.wav" "$work/export/second.wav" 1.0 2.5 1.0 0.01 || status=1
+exit $status

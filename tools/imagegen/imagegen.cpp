@@ -5,6 +5,7 @@
 //
 //   varnok_imagegen <output folder>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <cstdio>
@@ -427,5 +428,9 @@ int main(int argc, char** argv)
   ok = Save(KnobStrip(kSmallW, kSmallH, 31, kSmallCX, kSmallCY, kSmallBody, kSmallArc, true), out, "OUT.png") && ok;
   ok = Save(OversamplingStrip(), out, "OVER.png") && ok;
   ok = Save(BypassStrip(), out, "BY.png") && ok;
+
+  // Release the font caches so leak checkers see a clean exit.
+  cairo_debug_reset_static_data();
+  FcFini();
   return ok ? 0 : 1;
 }

@@ -202,7 +202,8 @@ bool EditorHost::OpenEditor()
   mView = mController->createView(ViewType::kEditor);
   if (!mView) return Fail("createView(\"editor\") gave no view");
   if (mView->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue)
-    return Fail("X11EmbedWindowID not supported");
+    return Fail("X11EmbedWindowID not supported: the plug-in built no editor (are its pictures in " + mBundleFolder +
+                "/Contents/Resources and can the module find its bundle?)");
   mView->setFrame(&mFrame);
   ViewRect size;
   if (mView->getSize(&size) != kResultOk) return Fail("getSize failed");

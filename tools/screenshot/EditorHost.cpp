@@ -176,11 +176,9 @@ void EditorHost::Unload()
     mComponent->release();
     mComponent = nullptr;
   }
-  if (mHostApp)
-  {
-    mHostApp->release();
-    mHostApp = nullptr;
-  }
+  // The SDK's host application counts no references: it is ours to delete.
+  delete mHostApp;
+  mHostApp = nullptr;
   if (mFactory)
   {
     mFactory->release();

@@ -4,6 +4,8 @@
 
 #include "tools/host/AudioFile.h"
 
+#include <sndfile.h>
+
 #include <cmath>
 #include <string>
 
@@ -23,6 +25,25 @@ inline bool WriteDoubleWav(const std::string& path, const vst3host::AudioData& a
 {
   std::string error;
   return vst3host::WriteAudioFile(path, a, vst3host::SampleEncoding::kDouble, &error);
+}
+
+// Any container and encoding libsndfile knows, for input formats the host
+// itself does not write.
+inline bool WriteWithSndfile(const std::string& path, const vst3host::AudioData& a, int format)
+{
+  SF_INFO info{};
+  info.samplerate = a.sampleRate;
+  info.channels = a.NumChannels();
+  info.format = format;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f)
+    return false;
+  std::vector<double> interleaved;
+  for (int64_t i = 0; i < a.NumFrames(); ++i)
+    for (int c = 0; c < a.NumChannels(); ++c)
+      interleaved.push_back(a.channels[c][static_cast<size_t>(i)]);
+  const bool ok = sf_writef_double(f, interleaved.data(), a.NumFrames()) == a.NumFrames();
+  return sf_close(f) == 0 && ok;
 }
 
 inline vst3host::AudioData ReadAudio(const std::string& path)

@@ -184,6 +184,30 @@ TEST_F(HostWithVarnok, PresetSavedAndLoadedBackRestoresTheValues)
   EXPECT_EQ(after.componentState, data.componentState);
 }
 
+TEST_F(HostWithVarnok, ReadsAiffAndFlacAndKeepsTheRate)
+{
+  // 24-bit files: the pass-through matches to the file's resolution.
+  const vst3host::AudioData in = SineAudio(2, 44100, 0.1, 500.0, 0.5);
+  for (const auto& [name, format] : {std::pair<std::string, int>{"in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+                                     std::pair<std::string, int>{"in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24}})
+  {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(WriteWithSndfile(dir.File(name), in, format));
+    const vst3host::AudioData stored = ReadAudio(dir.File(name));
+    const ProcessResult r =
+      Host({"render", kBundle, dir.File(name), dir.File("out.wav"), "--set", "Bypass=0", "--encoding", "double"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const vst3host::AudioData out = ReadAudio(dir.File("out.wav"));
+    EXPECT_EQ(out.sampleRate, 44100);
+    ASSERT_EQ(out.NumFrames(), stored.NumFrames());
+    double worst = 0.0;
+    for (int c = 0; c < 2; ++c)
+      for (size_t i = 0; i < stored.channels[c].size(); ++i)
+        worst = std::max(worst, std::fabs(out.channels[c][i] - stored.channels[c][i]));
+    EXPECT_LT(worst, 1e-7);  // 32-bit processing of 24-bit samples
+  }
+}
+
 TEST_F(HostWithVarnok, ProgressIsShownWhenAskedFor)
 {
   ASSERT_TRUE(WriteDoubleWav(dir.File("in.wav"), SineAudio(2, 48000, 0.5, 100.0, 0.1)));

@@ -63,7 +63,11 @@ private:
 
 }  // namespace
 
-FUnknown* NewHostContext() { return static_cast<IHostApplication*>(new HostApplicationNamed); }
+FUnknown* SharedHostContext()
+{
+  static HostApplicationNamed application;
+  return static_cast<IHostApplication*>(&application);
+}
 
 IComponentHandler* NewComponentHandler() { return new ComponentHandler; }
 

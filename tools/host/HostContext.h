@@ -11,8 +11,11 @@ class FUnknown;
 
 namespace vst3host {
 
-// Each answers a new object with one reference for the caller.
-Steinberg::FUnknown* NewHostContext();
+// The host-application object lives for the whole process: its reference
+// counting is a no-op (the SDK class is made to be owned by the host), and a
+// module's factory may keep a pointer to it until the module is unloaded.
+Steinberg::FUnknown* SharedHostContext();
+// A new object with one reference for the caller.
 Steinberg::Vst::IComponentHandler* NewComponentHandler();
 
 }  // namespace vst3host

@@ -158,7 +158,7 @@ void PluginInstance::Destroy()
     ReleaseAndClear(mComponent);
   }
   ReleaseAndClear(mHandler);
-  ReleaseAndClear(mHostContext);
+  mHostContext = nullptr;
   mSeparateController = false;
   mParameters.clear();
   mInputChannels.clear();
@@ -169,7 +169,7 @@ bool PluginInstance::Create(PluginModule& module, const ClassRecord& record, std
 {
   Destroy();
   mRecord = record;
-  mHostContext = NewHostContext();
+  mHostContext = SharedHostContext();
   mHandler = NewComponentHandler();
   module.SetHostContext(mHostContext);
 

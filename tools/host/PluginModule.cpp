@@ -91,7 +91,11 @@ bool PluginModule::Load(const std::string& bundle, std::string* error)
   if (!ResolveModuleBinary(bundle, &binary, error))
     return false;
 
-  mHandle = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // RTLD_NODELETE: the module (and what it pulls in) stays mapped until the
+  // process ends. Some libraries a module links cannot be unloaded cleanly
+  // (pixman keeps tables it built at load time), and a command-line host
+  // gains nothing from unmapping; ModuleExit is still called.
+  mHandle = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!mHandle)
   {
     const char* why = dlerror();

@@ -1,6 +1,7 @@
 #include "tools/demo/Spectrum.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <fftw3.h>
 
 #include <algorithm>
@@ -223,6 +224,10 @@ bool WriteSpectrumPng(const std::string& path, const Spectrum& before, const Spe
   cairo_destroy(cr);
   const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
   cairo_surface_destroy(surface);
+  // Drop cairo's font caches (and fontconfig's with them) now that nothing
+  // draws any more; leak checkers otherwise report them at exit.
+  cairo_debug_reset_static_data();
+  FcFini();
   if (status != CAIRO_STATUS_SUCCESS)
   {
     *error = "cannot write '" + path + "': " + cairo_status_to_string(status);

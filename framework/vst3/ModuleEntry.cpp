@@ -40,20 +40,17 @@ void FindModulePath ()
 	// <bundle>/Contents/<arch>-linux/<name>.so -> <bundle>
 	char folder[kPathSize];
 	std::memcpy (folder, gPath, kPathSize);
-	const char* expected[] = {nullptr, nullptr, "Contents"};
-	for (const char* name : expected)
-	{
+	auto stripLast = [&folder] (const char* mustBe) {
 		char* slash = std::strrchr (folder, '/');
 		if (!slash || slash == folder)
-			return;
+			return false;
+		if (mustBe && std::strcmp (slash + 1, mustBe) != 0)
+			return false;
 		*slash = 0;
-		if (name)
-		{
-			const char* last = std::strrchr (folder, '/');
-			if (!last || std::strcmp (last + 1, name) != 0)
-				return;
-		}
-	}
+		return true;
+	};
+	if (!stripLast (nullptr) || !stripLast (nullptr) || !stripLast ("Contents"))
+		return;
 	std::memcpy (gBundleFolder, folder, kPathSize);
 }
 

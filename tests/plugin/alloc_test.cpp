@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "framework/graphics/BundleRegistry.h"
 #include "plugin/VARNOK/VARNOK.h"
 #include "tests/vst3/FakeHost.h"
 
@@ -61,6 +62,7 @@ struct Case
 	Scenario scenario;
 	int32 sampleSize;
 	int frames;
+	bool withEditor;  // the pictures found in the built bundle: process feeds the controls
 };
 
 class AllocationTest : public ::testing::TestWithParam<Case>
@@ -109,8 +111,18 @@ long CountAllocations (VARNOK* plug, const Case& c)
 TEST_P (AllocationTest, ProcessAllocatesNothing)
 {
 	const Case& c = GetParam ();
+	// Pictures once decoded stay cached for the process, so a case without
+	// the editor only means its pictures were never registered before.
+	if (c.withEditor)
+	{
+		ASSERT_TRUE (RegisterBundle (VARNOK::kBundleIdentifier, VARNOK_BUNDLE_PATH));
+	}
 	fakehost::HostApp app;
 	VARNOK* plug = MakePlug ();
+	if (c.withEditor)
+	{
+		ASSERT_NE (plug->GetGUI (), nullptr);
+	}
 	ASSERT_EQ (plug->initialize (&app), kResultOk);
 	plug->activateBus (kAudio, kInput, 0, true);
 	plug->activateBus (kAudio, kOutput, 0, true);
@@ -129,12 +141,13 @@ TEST_P (AllocationTest, ProcessAllocatesNothing)
 
 INSTANTIATE_TEST_SUITE_P (
     Blocks, AllocationTest,
-    ::testing::Values (Case {"static64", Scenario::kStatic, kSample64, 512},
-                       Case {"static32", Scenario::kStatic, kSample32, 512},
-                       Case {"automated32", Scenario::kAutomated, kSample32, 512},
-                       Case {"oversamplingFlips64", Scenario::kOversamplingFlips, kSample64, 512},
-                       Case {"oversamplingFlips32LongBlocks", Scenario::kOversamplingFlips, kSample32, 1500},
-                       Case {"hostBypassAndPreset32", Scenario::kHostBypassAndPreset, kSample32, 512}),
+    ::testing::Values (Case {"static64", Scenario::kStatic, kSample64, 512, false},
+                       Case {"static32", Scenario::kStatic, kSample32, 512, false},
+                       Case {"automated32", Scenario::kAutomated, kSample32, 512, false},
+                       Case {"automated32WithEditor", Scenario::kAutomated, kSample32, 512, true},
+                       Case {"oversamplingFlips64", Scenario::kOversamplingFlips, kSample64, 512, false},
+                       Case {"oversamplingFlips32LongBlocks", Scenario::kOversamplingFlips, kSample32, 1500, false},
+                       Case {"hostBypassAndPreset32WithEditor", Scenario::kHostBypassAndPreset, kSample32, 512, true}),
     [] (const ::testing::TestParamInfo<Case>& info) { return std::string (info.param.name); });
 
 } // namespace

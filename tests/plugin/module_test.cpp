@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -166,6 +167,16 @@ TEST_F (ModuleTest, CreatesIndependentInstancesOfTheOneClass)
 	FUnknownPtr<Vst::IEditController> controller (component);
 	ASSERT_TRUE (controller);
 	EXPECT_EQ (controller->getParameterCount (), 7);
+	// Entered from its bundle, the module finds its pictures there: the
+	// instance has an editor to show.
+	IPlugView* view = controller->createView ("editor");
+	ASSERT_NE (view, nullptr);
+	EXPECT_EQ (view->isPlatformTypeSupported ("X11EmbedWindowID"), kResultTrue);
+	ViewRect size;
+	ASSERT_EQ (view->getSize (&size), kResultOk);
+	EXPECT_EQ (size.getWidth (), 554);
+	EXPECT_EQ (size.getHeight (), 228);
+	view->release ();
 	FUnknownPtr<Vst::IAudioProcessor> processorOfA (component);
 	EXPECT_NE (static_cast<void*> (processorOfA.getInterface ()), b);
 	component->terminate ();

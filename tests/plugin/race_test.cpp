@@ -8,6 +8,7 @@
 #include <cmath>
 #include <thread>
 
+#include "framework/graphics/BundleRegistry.h"
 #include "plugin/VARNOK/VARNOK.h"
 #include "tests/vst3/FakeHost.h"
 
@@ -16,8 +17,12 @@ using namespace Steinberg::Vst;
 
 TEST (ThreadSafety, ProcessAlongsideEditorControllerAndStateThreads)
 {
+	// With the built bundle's pictures the plug-in has its editor, so the
+	// audio thread also pushes values into the controls.
+	ASSERT_TRUE (RegisterBundle (VARNOK::kBundleIdentifier, VARNOK_BUNDLE_PATH));
 	fakehost::HostApp app;
 	VARNOK* plug = MakePlug ();
+	ASSERT_NE (plug->GetGUI (), nullptr);
 	ASSERT_EQ (plug->initialize (&app), kResultOk);
 	plug->activateBus (kAudio, kInput, 0, true);
 	plug->activateBus (kAudio, kOutput, 0, true);

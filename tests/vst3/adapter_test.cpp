@@ -355,6 +355,14 @@ TEST_F (AdapterTest, BusArrangementsFollowTheChannelText)
 	EXPECT_EQ (plug->setBusArrangements (nullptr, 1, nullptr, 1), kInvalidArgument);
 }
 
+TEST (SpeakerArrangements, ByChannelCount)
+{
+	const SpeakerArrangement expected[] = {0, 0x80000, 0x3, 0x103, 0x33, 0x37, 0x3F, 0};
+	for (int32 n = 0; n < 8; ++n)
+		EXPECT_EQ (IEffectVST3::getSpeakerArrForChans (n), expected[n]) << n;
+	EXPECT_EQ (IEffectVST3::getSpeakerArrForChans (-1), 0u);
+}
+
 TEST_F (AdapterTest, SampleSizesOtherThan32And64AreRefused)
 {
 	const struct

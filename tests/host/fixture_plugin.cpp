@@ -198,8 +198,10 @@ public:
   tresult PLUGIN_API disconnect(IConnectionPoint*) override { return kResultOk; }
   tresult PLUGIN_API notify(IMessage*) override { return kResultOk; }
 
-private:
+public:
   virtual ~Processor() = default;
+
+private:
   int mChannels = 2;
   int32 mSampleSize = kSample32;
   double mGain = 0.5;
@@ -280,8 +282,10 @@ public:
   tresult PLUGIN_API disconnect(IConnectionPoint*) override { return kResultOk; }
   tresult PLUGIN_API notify(IMessage*) override { return kResultOk; }
 
-private:
+public:
   virtual ~Controller() = default;
+
+private:
   double mGain = 0.5;
 };
 
@@ -335,8 +339,10 @@ public:
     return r;
   }
 
-private:
+public:
   virtual ~Factory() = default;
+
+private:
 };
 
 }  // namespace

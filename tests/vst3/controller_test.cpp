@@ -7,6 +7,8 @@
 
 #include "framework/IGraphics.h"
 #include "framework/vst3/IEffectVST3View.h"
+#include "public.sdk/source/common/memorystream.h"
+#include "public.sdk/source/vst/vstpresetfile.h"
 #include "tests/vst3/PlugFixture.h"
 
 using namespace Steinberg;
@@ -99,6 +101,33 @@ TEST_F (ControllerTest, ComponentStateCarriesExactlyTheControllerStream)
 	ByteStream defaults (StateBytes ({-16, 0, 0, 0, 1}, 0));
 	EXPECT_EQ (otherController->setComponentState (&defaults), kResultOk);
 	EXPECT_EQ (PlainValues (other), PlainValues (plug));
+	other->terminate ();
+	other->release ();
+}
+
+// The .vstpreset format hosts write stores the component state first and
+// refuses a file without one.
+TEST_F (ControllerTest, PresetFileWrittenAndLoadedThroughTheComponentState)
+{
+	ParamChanges changes;
+	changes.Add (0, {0.25});
+	changes.Add (1, {1.0});
+	changes.Add (4, {0.0});
+	changes.Add (kBpas, {1.0});
+	ASSERT_EQ (RunChanges (changes), kResultOk);
+
+	const FUID classID (0xF2AEE70D, 0x00DE4F4E, 0x516D7368, 0x56524B31);
+	MemoryStream file;
+	ASSERT_TRUE (PresetFile::savePreset (&file, classID, static_cast<IComponent*> (plug),
+	                                     static_cast<IEditController*> (plug)));
+
+	ObservedPlug* other = new ObservedPlug ();
+	ASSERT_EQ (other->initialize (&hostApp), kResultOk);
+	file.seek (0, IBStream::kIBSeekSet, nullptr);
+	ASSERT_TRUE (PresetFile::loadPreset (&file, classID, static_cast<IComponent*> (other),
+	                                     static_cast<IEditController*> (other)));
+	EXPECT_EQ (PlainValues (other), PlainValues (plug));
+	EXPECT_TRUE (other->IsBypassed ());
 	other->terminate ();
 	other->release ();
 }

@@ -6,7 +6,8 @@
 #     a headless session records a sine, runs it through the plug-in with set
 #     parameters, exports, saves; a copy without Ardour's own copies of the
 #     parameter values is reopened, must hold the same values and export the
-#     same sound; the exports must match what the parameters say.
+#     same sound; the exports must match what the parameters say, and the
+#     state image Ardour saved must load into the command-line host.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mode="$1"
@@ -65,6 +66,18 @@ ratio="$4"
 values=(Boost=8 Frequency=3 Output=-12)
 
 run_lua "$here/session_create.lua" "$work/vst3" "$work/session" "$work/export" "${values[@]}"
+
+# Ardour keeps the plug-in's state as a .vstpreset image: the command-line
+# host must read it back with the same values.
+sed -n 's:.*<chunk>\(.*\)</chunk>.*:\1:p' "$work/session/roundtrip.ardour" | base64 -d >"$work/ardour.vstpreset"
+listing="$("$host" list "$plugin" --preset "$work/ardour.vstpreset")"
+for expect in '^  0 +"Boost" +0\.500000' '^  1 +"Frequency" +0\.500000' '^  2 +"Output" +0\.300000'; do
+  if ! grep -qE "$expect" <<<"$listing"; then
+    echo "$listing"
+    echo "ardour_test: the state Ardour saved does not read back as $expect" >&2
+    exit 1
+  fi
+done
 
 # The copy keeps only the plug-in's own state chunk.
 cp -r "$work/session" "$work/copy"

@@ -31,11 +31,11 @@ for c = 0, 1 do
   if not output:connected_to(master) then fail("track output " .. c .. " is not connected") end
 end
 
--- Record about three seconds.
+-- Record about four seconds.
 track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
 Session:maybe_enable_record(false)
 Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
-ARDOUR.LuaAPI.usleep(3000000)
+ARDOUR.LuaAPI.usleep(4000000)
 Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
 ARDOUR.LuaAPI.usleep(1000000)
 Session:disable_record(false, false)

@@ -44,6 +44,10 @@ class ModuleTest : public ::testing::Test
 protected:
 	static void SetUpTestSuite ()
 	{
+		// pixman sets up its global implementation chain once and never
+		// frees it; unloaded together with the module, the leak checker
+		// would report that chain. Keep pixman loaded for the process.
+		dlopen ("libpixman-1.so.0", RTLD_NOW | RTLD_NODELETE);
 		handle = dlopen (VARNOK_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
 		ASSERT_NE (handle, nullptr) << dlerror ();
 		auto entry = reinterpret_cast<EntryProc> (dlsym (handle, "ModuleEntry"));

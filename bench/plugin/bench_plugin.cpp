@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "framework/graphics/BundleRegistry.h"
 #include "plugin/VARNOK/VARNOK.h"
 #include "tests/vst3/FakeHost.h"
 
@@ -22,8 +23,12 @@ void ProcessBlocks (benchmark::State& state)
 	const bool oversampling = state.range (0) != 0;
 	const bool automated = state.range (1) != 0;
 
+	// With the built bundle's pictures the plug-in has its editor, as in a
+	// host, so automation also reaches the controls.
+	RegisterBundle (VARNOK::kBundleIdentifier, VARNOK_BUNDLE_PATH);
 	fakehost::HostApp app;
 	VARNOK* plug = MakePlug ();
+	state.counters["editor"] = plug->GetGUI () ? 1 : 0;
 	plug->initialize (&app);
 	plug->activateBus (kAudio, kInput, 0, true);
 	plug->activateBus (kAudio, kOutput, 0, true);

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# cmake --install puts the whole bundle into ~/.vst3 by default and into the
+# chosen prefix otherwise. Arguments: the build directory, the arch folder.
+set -euo pipefail
+build="$1"
+arch="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+check_bundle() {
+  local bundle="$1"
+  for f in "Contents/$arch/VARNOK.so" Contents/Resources/BG.png Contents/Resources/BY.png; do
+    if [[ ! -f "$bundle/$f" ]]; then
+      echo "install_test: missing $bundle/$f" >&2
+      exit 1
+    fi
+  done
+}
+
+mkdir -p "$work/home"
+HOME="$work/home" cmake --install "$build" --component VARNOK >/dev/null
+check_bundle "$work/home/.vst3/VARNOK.vst3"
+
+cmake --install "$build" --component VARNOK --prefix "$work/prefix" >/dev/null
+check_bundle "$work/prefix/VARNOK.vst3"
+if [[ -e "$work/prefix/.vst3" ]]; then
+  echo "install_test: a chosen prefix must receive the bundle itself" >&2
+  exit 1
+fi
+echo "install_test: ok"

@@ -17,6 +17,8 @@ using namespace EventMapping;
 
 namespace {
 
+constexpr long kXEmbedMapped = 1; // XEMBED_MAPPED in _XEMBED_INFO's flags
+
 bool NativeIsMsbFirst()
 {
   const uint32_t probe = 1;
@@ -80,9 +82,11 @@ bool X11EditorWindow::Create(IGraphics* graphics, Linux::IRunLoop* runLoop, unsi
   if (!mWindow) return false;
 
   // Embedding hosts look for this from the moment the window exists and map
-  // the window themselves: version 0, flags 0 (not mapped).
+  // the window themselves; we never map it. Version 0; the XEMBED_MAPPED
+  // flag asks the embedder to map it: GtkSocket-based hosts (Ardour) leave a
+  // child whose flags are 0 unmapped, so the editor would never show there.
   const Atom xembedInfo = XInternAtom(mDisplay, "_XEMBED_INFO", False);
-  long info[2] = {0, 0};
+  long info[2] = {0, kXEmbedMapped};
   XChangeProperty(mDisplay, mWindow, xembedInfo, xembedInfo, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(info), 2);
 

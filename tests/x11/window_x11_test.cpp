@@ -248,7 +248,7 @@ TEST_F(WindowX11Test, OpenCreatesAnUnmappedEmbeddableChildAndRegistersWithTheRun
   ASSERT_EQ(n, 2u);
   const long* words = reinterpret_cast<const long*>(data);
   EXPECT_EQ(words[0], 0); // version
-  EXPECT_EQ(words[1], 0); // flags: not mapped
+  EXPECT_EQ(words[1], 1); // XEMBED_MAPPED: the embedder is to map it (the window itself is unmapped)
   XFree(data);
 
   EXPECT_EQ(loop.TimerCount(), 1);

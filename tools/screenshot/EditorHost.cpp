@@ -238,6 +238,18 @@ bool EditorHost::MapChildAndSettle(int ms)
 {
   const Window child = FindChild();
   if (!child) return Fail("no child window");
+  // Like GtkSocket: map the child only when its _XEMBED_INFO asks for it.
+  const Atom info = XInternAtom(mDisplay, "_XEMBED_INFO", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool read = XGetWindowProperty(mDisplay, child, info, 0, 2, False, info, &type, &format, &n, &after, &data) ==
+                      Success && data && format == 32 && n == 2;
+  const bool wantsMap = read && (reinterpret_cast<const long*>(data)[1] & 1) != 0;
+  if (data) XFree(data);
+  if (!read) return Fail("the child window has no _XEMBED_INFO");
+  if (!wantsMap) return Fail("the child's _XEMBED_INFO does not ask to be mapped (XEMBED_MAPPED)");
   XMapWindow(mDisplay, child);
   XSync(mDisplay, False);
   mLoop.RunFor(ms);

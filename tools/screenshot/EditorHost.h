@@ -85,8 +85,8 @@ public:
   bool OpenEditor();
   // The plug-in's child window inside the parent (0 when there is none).
   Window FindChild() const;
-  // Maps the child like an embedding host and runs the loop until it has
-  // painted (at least `ms` milliseconds).
+  // Maps the child like an embedding host (only when its _XEMBED_INFO asks
+  // for it) and runs the loop for `ms` milliseconds.
   bool MapChildAndSettle(int ms = 300);
   // removed() and release of the view; the parent window stays.
   void CloseEditor();

@@ -461,14 +461,19 @@ TEST (ViewBridge, OpensTheGraphicsInTheHostWindowWithItsRunLoop)
 	EXPECT_EQ (size.right, 554);
 	EXPECT_EQ (size.bottom, 228);
 
+	// removed() without attached() still closes (a no-op without a window).
+	EXPECT_EQ (view->removed (), kResultOk);
+	EXPECT_EQ (plug->guiCloses, 1);
+	EXPECT_EQ (plug->graphics->closes, 1);
+
 	void* parent = reinterpret_cast<void*> (uintptr_t (0x2a00007));
 	EXPECT_EQ (view->attached (parent, "NSView"), kResultFalse);
 	EXPECT_EQ (plug->graphics->opens, 0);
 	ASSERT_EQ (view->attached (parent, "X11EmbedWindowID"), kResultOk);
 	EXPECT_EQ (plug->graphics->opens, 1);
 	EXPECT_EQ (plug->graphics->lastParent, parent);
-	ASSERT_EQ (plug->graphics->runLoops.size (), 1u);
-	EXPECT_EQ (plug->graphics->runLoops[0], static_cast<Linux::IRunLoop*> (&frame));
+	ASSERT_FALSE (plug->graphics->runLoops.empty ());
+	EXPECT_EQ (plug->graphics->runLoops.back (), static_cast<Linux::IRunLoop*> (&frame));
 	EXPECT_EQ (plug->guiOpens, 1);
 
 	// onSize stores the rectangle; getSize still answers the editor's size.
@@ -489,8 +494,8 @@ TEST (ViewBridge, OpensTheGraphicsInTheHostWindowWithItsRunLoop)
 	EXPECT_EQ (plug->windowResizes, 1);
 
 	EXPECT_EQ (view->removed (), kResultOk);
-	EXPECT_EQ (plug->guiCloses, 1);
-	EXPECT_EQ (plug->graphics->closes, 1);
+	EXPECT_EQ (plug->guiCloses, 2);
+	EXPECT_EQ (plug->graphics->closes, 2);
 	EXPECT_EQ (plug->graphics->runLoops.back (), nullptr);
 
 	// A window that cannot be opened is reported.

@@ -338,9 +338,11 @@ void IEffectVST3::ApplyParameterChanges (IParameterChanges* changes)
 		ParamValue value = 0.0;
 		if (queue->getPoint (nPoints - 1, offset, value) != kResultOk)
 			continue;
-		// A value outside [0, 1] (or NaN) is no normalized value.
-		if (!(value >= 0.0 && value <= 1.0))
+		// NaN is no value at all; anything else is held to [0, 1] (which also
+		// keeps the preset index below from overflowing).
+		if (std::isnan (value))
 			continue;
+		value = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
 
 		const ParamID id = queue->getParameterId ();
 		if (id == kBypassParamID)
@@ -641,9 +643,9 @@ tresult PLUGIN_API IEffectVST3::setParamNormalized (ParamID tag, ParamValue valu
 {
 	if (!IsPlugParamID (tag))
 		return kResultFalse;
-	if (!(value >= 0.0 && value <= 1.0))
+	if (std::isnan (value))
 		return kInvalidArgument;
-	GetParam (static_cast<int> (tag))->SetNormalized (value);
+	GetParam (static_cast<int> (tag))->SetNormalized (value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value);
 	return kResultOk;
 }
 

@@ -153,14 +153,22 @@ TEST_F (AdapterTest, UnreadableQueuesAndUnknownIDsAreSkipped)
 	changes.Add (0x12345678, {0.5});
 	changes.Add (5, {0.5});           // one past the last plug-in parameter
 	changes.Add (3, {});              // empty queue
-	changes.Add (2, {std::nan ("")}); // not a normalized value
-	changes.Add (2, {1.5});
-	changes.Add (1, {1.0});           // the only valid one
+	changes.Add (2, {std::nan ("")}); // no value at all
+	changes.Add (1, {1.0});
+	changes.Add (kPrst, {1e300});     // held to 1: no preset index overflow
 	ASSERT_EQ (RunChanges (changes), kResultOk);
 	EXPECT_EQ (plug->hookCalls, std::vector<int> {1});
 	EXPECT_DOUBLE_EQ (plug->getParamNormalized (0), 0.0);
 	EXPECT_DOUBLE_EQ (plug->getParamNormalized (2), 0.5);
 	EXPECT_DOUBLE_EQ (plug->getParamNormalized (1), 1.0);
+
+	// Values beyond the normalized range are held to it.
+	ParamChanges beyond;
+	beyond.Add (2, {1.5});
+	beyond.Add (0, {-3.0});
+	ASSERT_EQ (RunChanges (beyond), kResultOk);
+	EXPECT_DOUBLE_EQ (plug->GetParam (2)->Value (), 30.0);
+	EXPECT_DOUBLE_EQ (plug->GetParam (0)->Value (), -16.0);
 }
 
 TEST_F (AdapterTest, HostBypassSwitchesAboveOneHalf)

@@ -216,8 +216,7 @@ TEST_F (ControllerTest, ControllerParameterCallsLeaveTheHookAlone)
 	               {kPrst, 0.0, kResultFalse},
 	               {5, 0.5, kResultFalse},
 	               {0xFFFFFFFF, 0.5, kResultFalse},
-	               {1, std::nan (""), kInvalidArgument},
-	               {1, 1.5, kInvalidArgument}};
+	               {1, std::nan (""), kInvalidArgument}};
 	for (const auto& r : refused)
 	{
 		SCOPED_TRACE (r.id);
@@ -225,6 +224,9 @@ TEST_F (ControllerTest, ControllerParameterCallsLeaveTheHookAlone)
 	}
 	EXPECT_FALSE (plug->IsBypassed ());
 	EXPECT_DOUBLE_EQ (plug->getParamNormalized (1), 0.0);
+	EXPECT_EQ (plug->setParamNormalized (1, 1.5), kResultOk) << "held to the range";
+	EXPECT_DOUBLE_EQ (plug->GetParam (1)->Value (), 6.0);
+	EXPECT_TRUE (plug->hookCalls.empty ());
 
 	// The processing side receives the controller's value through process.
 	EXPECT_DOUBLE_EQ (plug->TargetOutputGain (), 1.0);

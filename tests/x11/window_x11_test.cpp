@@ -21,6 +21,7 @@
 #include <X11/keysym.h>
 
 #include "PollRunLoop.h"
+#include "framework/graphics/X11EditorWindow.h"
 
 namespace {
 
@@ -298,6 +299,30 @@ TEST_F(WindowX11Test, MappingPaintsEverythingAndTheTimerRepaintsChanges)
   EXPECT_EQ(PixelAt(kKnobRect.L, kKnobRect.T), kKnobOn & 0xFFFFFFu);
   EXPECT_EQ(PixelAt(kKnobRect.R - 1, kKnobRect.B - 1), kKnobOn & 0xFFFFFFu);
   EXPECT_EQ(PixelAt(kKnobRect.R, kKnobRect.B), kBackColour & 0xFFFFFFu);
+}
+
+TEST_F(WindowX11Test, AnExposeElsewhereDoesNotSwallowAPendingChange)
+{
+  ASSERT_TRUE(Open());
+  MapAndSettle();
+  // The knob changes (dirty once, no repaint-again) between a tick and the
+  // paint of some other area: a drawing pass cleans every control, so the
+  // paint must include it or the change would never show.
+  knob->SetValue(1.0);
+  knob->SetDirty(false);
+  XEvent expose{};
+  expose.xexpose.type = Expose;
+  expose.xexpose.display = graphics->GetX11Window()->GetDisplay();
+  expose.xexpose.window = graphics->GetX11Window()->GetWindowID();
+  expose.xexpose.x = 0;
+  expose.xexpose.y = 0;
+  expose.xexpose.width = 5;
+  expose.xexpose.height = 5;
+  expose.xexpose.count = 0;
+  graphics->GetX11Window()->HandleEvent(expose);
+  EXPECT_FALSE(knob->IsDirty());
+  XSync(display, False);
+  EXPECT_EQ(PixelAt(kKnobRect.L + 1, kKnobRect.T + 1), kKnobOn & 0xFFFFFFu);
 }
 
 TEST_F(WindowX11Test, PointerEventsArriveInEditorCoordinatesWithModifiers)

@@ -101,9 +101,8 @@ bool X11EditorWindow::Create(IGraphics* graphics, Linux::IRunLoop* runLoop, unsi
   mRunLoop = runLoop;
   mRunLoop->addRef();
   const int rate = graphics->TimerRate() > 0 ? graphics->TimerRate() : 25;
-  if (mRunLoop->registerTimer(static_cast<Linux::ITimerHandler*>(this), static_cast<Linux::TimerInterval>(1000 / rate)) !=
-      kResultOk)
-    return false;
+  const auto intervalMs = static_cast<Linux::TimerInterval>(std::max(1, 1000 / rate)); // 40 ms at 25 Hz
+  if (mRunLoop->registerTimer(static_cast<Linux::ITimerHandler*>(this), intervalMs) != kResultOk) return false;
   mTimerRegistered = true;
   if (mRunLoop->registerEventHandler(static_cast<Linux::IEventHandler*>(this), ConnectionNumber(mDisplay)) != kResultOk)
     return false;

@@ -486,7 +486,18 @@ void IEffectBase::ZeroHostOutputs(int nFrames)
 
 void IEffectBase::RunBlock(bool passThrough, int nFrames)
 {
-  if (nFrames <= 0) return;
+  if (nFrames < 0) return;
+  if (nFrames == 0)
+  {
+    // Flush calls still reach the plug-in, which refreshes its per-block
+    // state (smoother coefficients) without touching any sample.
+    if (!passThrough)
+    {
+      PointSlotsAt(0, 0);
+      ProcessDoubleReplacing(mInData.Get(), mOutData.Get(), 0);
+    }
+    return;
+  }
 
   // Scratch buffers hold one block: a longer host block goes through in
   // pieces. With no scratch room at all (block size 0) nothing can be

@@ -278,7 +278,9 @@ TEST(BaseProcessing, ThirtyTwoBitInPlaceAcrossPieces)
   }
 }
 
-TEST(BaseProcessing, NoFramesTouchesNothing)
+// A flush call still reaches the plug-in (with 0 frames, so it can refresh its
+// per-block state); pass-through and negative counts reach nothing.
+TEST(BaseProcessing, NoFramesReachesThePlugInButTouchesNoSample)
 {
   Doubler plug;
   plug.ConnectAllAndCreateDelay();
@@ -288,8 +290,10 @@ TEST(BaseProcessing, NoFramesTouchesNothing)
   plug.AttachInputBuffers(0, 2, chans, 0);
   plug.AttachOutputBuffers(0, 2, chans);
   plug.ProcessBuffers(0.0f, 0);
+  plug.PassThroughBuffers(0.0f, 0);
   plug.PassThroughBuffers(0.0f, -5);
-  EXPECT_TRUE(plug.mPieces.empty());
+  plug.ProcessBuffers(0.0f, -5);
+  EXPECT_EQ(plug.mPieces, std::vector<int>{0});
   EXPECT_EQ(x, 3.0f);
 }
 

@@ -1,44 +1,22 @@
 // Two-path polyphase IIR half-band decimator: two input samples in, one out.
 #pragma once
 
+#include "dsp/halfband/AllPassBank.h"
 #include "dsp/halfband/StageProc.h"
 
 namespace halfband
 {
 
 template <int N, class T = double>
-class Downsampler2x
+class Downsampler2x : public AllPassBank<N, T>
 {
-  static_assert(N >= 1, "a half-band stage needs at least one coefficient");
-
 public:
-  static constexpr int kNumCoefs = N;
-
-  T coefs[N] = {};
-  T prevIn[N] = {};
-  T prevOut[N] = {};
-
-  // Copies N coefficients; the filter state is left as it is.
-  void set_coefs(const double (&newCoefs)[N])
-  {
-    for (int j = 0; j < N; ++j) coefs[j] = static_cast<T>(newCoefs[j]);
-  }
-
-  void clear_buffers()
-  {
-    for (int j = 0; j < N; ++j)
-    {
-      prevIn[j] = T(0);
-      prevOut[j] = T(0);
-    }
-  }
-
   // input[0] is the earlier sample and feeds the odd chain; input[1] feeds the
   // even chain.
   T process_sample(const T* input)
   {
-    const T even = StageProc<T>::ProcessChain(input[1], 0, N, coefs, prevIn, prevOut);
-    const T odd = StageProc<T>::ProcessChain(input[0], 1, N, coefs, prevIn, prevOut);
+    const T even = StageProc<T>::ProcessChain(input[1], 0, N, this->coefs, this->prevIn, this->prevOut);
+    const T odd = StageProc<T>::ProcessChain(input[0], 1, N, this->coefs, this->prevIn, this->prevOut);
     return (odd + even) * T(0.5);
   }
 

@@ -42,8 +42,12 @@ void IControl::SetValueFromPlug(double value)
   if (GetValue() != value)
   {
     SetValue(value);
-    SetDirty(false);
+    // Repaint-again before the dirty mark: a drawing pass on the UI thread
+    // may clean the control between the two, and a clean after a lone dirty
+    // mark would leave only the repaint-again bit, so the new value would
+    // not show. This way the last step always leaves the control dirty.
     MarkRepaintAgain();
+    SetDirty(false);
   }
 }
 

@@ -261,6 +261,33 @@ TEST_F(Controls, UserInputMarksDirtyOnlyOnChange)
   EXPECT_EQ(LastPerformed(), 0.4);
 }
 
+// The worst moment for a drawing pass on the UI thread to clean a control is
+// right after the dirty mark of a value pushed by the audio thread. This knob
+// cleans itself at exactly that point, as such a pass would.
+class CleanedAfterDirtyMark : public IKnobMultiControl
+{
+public:
+  using IKnobMultiControl::IKnobMultiControl;
+  void SetDirty(bool push) override
+  {
+    IKnobMultiControl::SetDirty(push);
+    SetClean();
+  }
+};
+
+TEST(ControlThreads, CleanRightAfterTheDirtyMarkStillLeavesAPushedValueDirty)
+{
+  auto strip = MakeStrip(2, 2, 7);
+  RecordingPlug plug(1);
+  CleanedAfterDirtyMark knob(&plug, 0, 0, 0, IBitmap(strip.get(), 2, 14, 7));
+  knob.SetValueFromPlug(0.0); // the first value: the default
+  knob.SetClean();
+  ASSERT_FALSE(knob.IsDirty());
+
+  knob.SetValueFromPlug(0.5);
+  EXPECT_TRUE(knob.IsDirty()) << "the pass painted the old frame: the new one must still be painted";
+}
+
 // The audio thread pushes values while the UI thread paints and cleans: when
 // the pushing stops, the control is either still dirty or its last painted
 // frame shows the last value. A lost dirty mark would leave a stale frame.

@@ -279,3 +279,70 @@ TEST (VARNOKSound, HostBypassFreezesTheChainState)
 	for (size_t i = 0; i < in.size (); ++i)
 		ASSERT_EQ (left[i], in[i]);
 }
+
+// The chain's digits are the product's sound: the order of the smoother
+// advances (four drives, then the two banks' frequencies and boosts, then the
+// two output gains), which shaped sample each bank sees, the offset and the
+// mode branches are pinned sample-exact over blocks that flip Oversampling
+// and Bypass and move every target. The pins come from a separate model of the
+// chain built from the blocks' definitions, not from this code.
+TEST (VARNOKSound, ChainIsSampleExactAcrossModeChanges)
+{
+	Plug p (44100.0, 64);
+	struct Step
+	{
+		int param;
+		double plain;
+	};
+	const std::vector<Step> blocks[4] = {
+	    {{VARNOK::kBoost, 12.0}, {VARNOK::kFrequency, 3.0}, {VARNOK::kOutput, 3.5}},
+	    {{VARNOK::kOversampling, 1.0}},
+	    {{VARNOK::kBypass, 0.0}, {VARNOK::kBoost, -5.0}},
+	    {{VARNOK::kBypass, 1.0}, {VARNOK::kOversampling, 0.0}, {VARNOK::kFrequency, 6.0}},
+	};
+	std::vector<double> left, right;
+	int frame = 0;
+	for (const auto& changes : blocks)
+	{
+		for (const Step& s : changes)
+		{
+			p->GetParam (s.param)->Set (s.plain);
+			p->OnParamChange (s.param);
+		}
+		std::vector<double> in[2], out[2];
+		for (int c = 0; c < 2; ++c)
+		{
+			for (int i = 0; i < 64; ++i)
+				in[c].push_back (0.3 * std::sin (0.05 * (frame + i) + c) + (((frame + i) / 100) % 2 ? 0.2 : -0.1));
+			out[c].assign (64, 0.0);
+		}
+		double* ins[2] = {in[0].data (), in[1].data ()};
+		double* outs[2] = {out[0].data (), out[1].data ()};
+		p->ProcessDoubleReplacing (ins, outs, 64);
+		left.insert (left.end (), out[0].begin (), out[0].end ());
+		right.insert (right.end (), out[1].begin (), out[1].end ());
+		frame += 64;
+	}
+	const struct
+	{
+		int frame;
+		double left, right;
+	} pins[] = {
+	    {0, -2.5594858959859203e-05, 7.663934274833374e-05},  // fade-in from zero smoother states
+	    {1, -6.532120497467912e-05, 0.0001602839698406623},
+	    {63, -0.0040482148098794956, -0.010599374741863505},
+	    {64, -0.0007210185740300221, 6.0346031373153846e-05},  // 16x from a cleared cascade
+	    {100, -0.0173537882076738, -0.009185834945048332},
+	    {127, 0.010881919905032572, 0.026338495720050023},
+	    {128, 0.2349647613551481, 0.46961242864348807},  // Bypass 0: input minus the offset
+	    {191, 0.1625314887649743, -0.07070899308764704},
+	    {192, 0.001611239950296397, -0.01115628340378347},  // back on, direct, from warm state
+	    {193, 0.00065611806007717, -0.011550443603253352},
+	    {255, -0.003623394443193844, 0.014128729810737114},
+	};
+	for (const auto& pin : pins)
+	{
+		EXPECT_EQ (left[size_t (pin.frame)], pin.left) << "frame " << pin.frame;
+		EXPECT_EQ (right[size_t (pin.frame)], pin.right) << "frame " << pin.frame;
+	}
+}

@@ -346,3 +346,31 @@ TEST (VARNOKSound, ChainIsSampleExactAcrossModeChanges)
 		EXPECT_EQ (right[size_t (pin.frame)], pin.right) << "frame " << pin.frame;
 	}
 }
+
+// A host's stop, re-setup and restart (which calls Reset) clears nothing: the
+// filters, followers and smoothers go on exactly where they were, as in a twin
+// that kept running.
+TEST (VARNOKSound, ResetAndReSetupKeepTheChainState)
+{
+	Plug kept (44100.0), restarted (44100.0);
+	ParamChanges on, onAgain;
+	on.Add (VARNOK::kOversampling, {1.0});
+	onAgain.Add (VARNOK::kOversampling, {1.0});
+	const std::vector<double> in = Sine (90.0, 0.4, 44100.0, 2048);
+	std::vector<double> a, b, unused;
+	kept.Render (in, a, unused, 512, &on);
+	restarted.Render (in, b, unused, 512, &onAgain);
+
+	restarted->setActive (false);
+	ProcessSetup setup = fakehost::MakeSetup (44100.0, 512);
+	ASSERT_EQ (restarted->setupProcessing (setup), kResultOk);
+	restarted->setActive (true);
+	restarted->Reset ();
+
+	kept.Render (in, a, unused);
+	restarted.Render (in, b, unused);
+	EXPECT_NE (a[0], 0.0);
+	for (size_t i = 0; i < in.size (); ++i)
+		ASSERT_EQ (a[i], b[i]) << i;
+	EXPECT_EQ (restarted->OversamplingFactor (), 4);
+}

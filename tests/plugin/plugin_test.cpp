@@ -199,8 +199,9 @@ TEST (VARNOKChain, SmootherCoefficientFollowsTheRateEvenForEmptyBlocks)
 		Plug p (c.rate);
 		double* none[2] = {nullptr, nullptr};
 		p->ProcessDoubleReplacing (none, none, 0);
-		EXPECT_DOUBLE_EQ (p->BoostSmoother ().feedback, c.feedback);
-		EXPECT_DOUBLE_EQ (p->OutputSmoother ().inputWeight, 1.0 - c.feedback);
+		EXPECT_EQ (p->BoostSmoother ().feedback, c.feedback);
+		EXPECT_EQ (p->OutputSmoother ().inputWeight, 1.0 - c.feedback);
+		EXPECT_EQ (p->FrequencySmoother ().feedback, c.feedback);
 		EXPECT_EQ (p->BoostSmoother ().state, 0.0) << "an empty block advances nothing";
 	}
 }

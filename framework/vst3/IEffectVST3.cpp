@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "framework/vst3/IEffectParameter.h"
 #include "framework/vst3/IEffectVST3View.h"
@@ -122,13 +123,13 @@ tresult PLUGIN_API IEffectVST3::initialize (FUnknown* context)
 	FUnknownPtr<IHostApplication> app (context);
 	if (app)
 	{
+		// A host that gives no name still identifies, as one not in the list.
 		String128 name16 {};
-		if (app->getName (name16) == kResultOk)
-		{
-			char name[kString128Units];
-			VST3Text::Narrow (name16, name, kString128Units);
-			SetHost (name, 0);
-		}
+		app->getName (name16);
+		name16[kString128Units - 1] = 0;
+		char name[kString128Units];
+		VST3Text::Narrow (name16, name, kString128Units);
+		SetHost (name, 0);
 	}
 
 	if (result == kResultOk)
@@ -458,7 +459,16 @@ bool IEffectVST3::AttachHostBuffers (ProcessData& data, bool use64)
 				SetInputChannelConnections (0, nIn, true);
 				SetInputChannelConnections (c0, nIn - c0, false);
 			}
+			// A bus attaches one array per connected channel: channels its
+			// bus does not carry (or a bus the call leaves out) read silence
+			// instead of reading past the host's arrays or keeping an
+			// earlier block's.
 			const int nMain = nIn - mSidechainChannels;
+			const int c1 = data.numInputs > 1 ? data.inputs[1].numChannels : 0;
+			if (c0 < nMain)
+				SetInputChannelConnections (c0, nMain - c0, false);
+			if (c1 < mSidechainChannels)
+				SetInputChannelConnections (nMain + c1, mSidechainChannels - c1, false);
 			attachIn (0, nMain, data.inputs[0]);
 			if (data.numInputs > 1)
 				attachIn (nMain, mSidechainChannels, data.inputs[1]);
@@ -673,7 +683,16 @@ tresult PLUGIN_API IEffectVST3::getParamValueByString (ParamID tag, TChar* strin
 	Parameter* parameter = getParameterObject (tag);
 	if (!parameter || !string)
 		return kResultFalse;
-	return parameter->fromString (string, valueNormalized) ? kResultOk : kResultFalse;
+	// The SDK's own parameters read numbers through a UTF-16 conversion that
+	// throws on text that is not UTF-16; no exception may reach the host.
+	try
+	{
+		return parameter->fromString (string, valueNormalized) ? kResultOk : kResultFalse;
+	}
+	catch (const std::exception&)
+	{
+		return kResultFalse;
+	}
 }
 
 // ---------------------------------------------------------------------------

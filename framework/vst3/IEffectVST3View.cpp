@@ -98,9 +98,11 @@ tresult PLUGIN_API IEffectVST3View::onSize (ViewRect* newSize)
 
 void IEffectVST3View::resize (int width, int height)
 {
-	mAwaitingResize = true;
+	// Without a frame nothing was asked of the host, so a later onSize is
+	// not the answer to a request.
 	if (!plugFrame)
 		return;
+	mAwaitingResize = true;
 	ViewRect r (0, 0, width, height);
 	plugFrame->resizeView (this, &r);
 }

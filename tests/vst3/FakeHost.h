@@ -264,8 +264,11 @@ class HostApp : public IHostApplication
 {
 public:
 	std::u16string name = u"Fake Ardour Host";
+	tresult nameAnswer = kResultOk;  // anything else: getName writes nothing
 	tresult PLUGIN_API getName (String128 out) override
 	{
+		if (nameAnswer != kResultOk)
+			return nameAnswer;
 		size_t n = name.size () < 127 ? name.size () : 127;
 		std::memcpy (out, name.data (), n * sizeof (char16));
 		out[n] = 0;

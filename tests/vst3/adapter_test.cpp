@@ -121,6 +121,31 @@ TEST_F (AdapterTest, InitializeWithoutContextIsRefusedTheSecondTime)
 TEST_F (AdapterTest, IdentifiesTheHostByName)
 {
 	EXPECT_EQ (plug->GetHost (), kHostArdour);
+
+	// A host application that gives no name is a host not in the list; no
+	// host application at all leaves the host unidentified.
+	const struct
+	{
+		const char* what;
+		bool withApp;
+		tresult nameAnswer;
+		EHost host;
+	} cases[] = {
+	    {"named", true, kResultOk, kHostArdour},
+	    {"getName fails", true, kResultFalse, kHostUnknown},
+	    {"no host application", false, kResultOk, kHostUninit},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE (c.what);
+		fakehost::HostApp app;
+		app.nameAnswer = c.nameAnswer;
+		ObservedPlug* other = new ObservedPlug ();
+		ASSERT_EQ (other->initialize (c.withApp ? &app : nullptr), kResultOk);
+		EXPECT_EQ (other->GetHost (), c.host);
+		other->terminate ();
+		other->release ();
+	}
 }
 
 TEST_F (AdapterTest, LastPointOfEachQueueWinsForTheWholeBlock)

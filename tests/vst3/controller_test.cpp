@@ -283,7 +283,10 @@ TEST_F (ControllerTest, QueriesAndConversionsByID)
 	} parses[] = {
 	    {1, u"3", kResultOk, 0.5},       {0, u"8.0 %", kResultOk, 0.5}, {2, u"on", kResultOk, 0.5},
 	    {2, u"nan", kResultOk, 0.5},     {kBpas, u"on", kResultOk, 1.0}, {kBpas, u"1", kResultFalse, -1},
-	    {12345, u"1", kResultFalse, -1},
+	    {12345, u"1", kResultFalse, -1}, {kPrst, u"0.5", kResultOk, 0.5},
+	    // Not UTF-16 (a lone surrogate): the preset parameter's number
+	    // reader cannot convert it.
+	    {kPrst, u"\xD800" u"1", kResultFalse, -1},
 	};
 	for (const auto& p : parses)
 	{
@@ -453,6 +456,13 @@ TEST (ViewBridge, OpensTheGraphicsInTheHostWindowWithItsRunLoop)
 	EXPECT_EQ (view->isPlatformTypeSupported ("X11EmbedWindowID"), kResultTrue);
 	for (const char* other : {"NSView", "HWND", "HIView", "x11embedwindowid", ""})
 		EXPECT_EQ (view->isPlatformTypeSupported (other), kResultFalse) << other;
+
+	// Before the host sets a frame a resize asks nothing, so a later onSize
+	// is no answer to it.
+	plug->ResizeGraphics (600, 300);
+	ViewRect hostSize (0, 0, 554, 228);
+	EXPECT_EQ (view->onSize (&hostSize), kResultOk);
+	EXPECT_EQ (plug->windowResizes, 0);
 
 	fakehost::PlugFrame frame;
 	EXPECT_EQ (view->setFrame (&frame), kResultTrue);

@@ -158,22 +158,35 @@ TEST_F(Layout, HostChangeRepaintsOnlyItsControl)
 
 TEST_F(Layout, KnobGestureReachesTheComponentHandler)
 {
-  const int frameH = Rect(1).H();
-  const int x = CentreX(1), y = CentreY(1);
-  graphics->OnMouseDown(x, y, &left);
-  for (int step = 1; step <= 4; ++step) graphics->OnMouseDrag(x, y - step * frameH, &left);
-  graphics->OnMouseUp(x, y - 4 * frameH, &left);
-
-  ASSERT_EQ(handler.edits.size(), 6u);
-  EXPECT_EQ(handler.edits.front(), (Edit{'b', VARNOK::kBoost, 0.0}));
-  EXPECT_EQ(handler.edits.back(), (Edit{'e', VARNOK::kBoost, 0.0}));
-  for (int step = 1; step <= 4; ++step)
+  // Four of the knob's own frame heights sweep the whole range.
+  struct Case { int control, param; double topPlain; } cases[] = {
+    {1, VARNOK::kBoost, 32.0},
+    {3, VARNOK::kOutput, 30.0},
+  };
+  for (const auto& c : cases)
   {
-    EXPECT_EQ(handler.edits[size_t(step)].kind, 'p');
-    EXPECT_NEAR(handler.edits[size_t(step)].value, 0.25 * step, 1e-12);
+    SCOPED_TRACE(c.control);
+    graphics->SetParameterFromPlug(c.param, 0.0, true);  // start at the bottom
+    handler.edits.clear();
+    const int frameH = Rect(c.control).H();
+    const int x = CentreX(c.control), y = CentreY(c.control);
+    graphics->OnMouseDown(x, y, &left);
+    for (int step = 1; step <= 4; ++step) graphics->OnMouseDrag(x, y - step * frameH, &left);
+    graphics->OnMouseUp(x, y - 4 * frameH, &left);
+
+    const auto id = Steinberg::Vst::ParamID(c.param);
+    ASSERT_EQ(handler.edits.size(), 6u);
+    EXPECT_EQ(handler.edits.front(), (Edit{'b', id, 0.0}));
+    EXPECT_EQ(handler.edits.back(), (Edit{'e', id, 0.0}));
+    for (int step = 1; step <= 4; ++step)
+    {
+      EXPECT_EQ(handler.edits[size_t(step)].kind, 'p');
+      EXPECT_EQ(handler.edits[size_t(step)].id, id);
+      EXPECT_NEAR(handler.edits[size_t(step)].value, 0.25 * step, 1e-12);
+    }
+    EXPECT_DOUBLE_EQ(plug->GetParam(c.param)->Value(), c.topPlain);
+    EXPECT_EQ(ShownFrame(c.control), 31);
   }
-  EXPECT_DOUBLE_EQ(plug->GetParam(VARNOK::kBoost)->Value(), 32.0) << "four frame heights sweep the range";
-  EXPECT_EQ(ShownFrame(1), 31);
 }
 
 TEST_F(Layout, FrequencyStepsOneFrameEverySixthOfTheSweep)

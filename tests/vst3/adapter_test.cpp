@@ -643,6 +643,37 @@ TEST_F (AdapterTest, AnswersItsInterfacesAsOneObject)
 	EXPECT_TRUE (plug->isTypeOf ("IEffectVST3", false));
 }
 
+TEST_F (AdapterTest, PlugInParametersAreMirroredByIEffectParameter)
+{
+	for (ParamID id : {kPrst, kBpas})
+	{
+		Parameter* p = plug->getParameterObject (id);
+		ASSERT_NE (p, nullptr);
+		EXPECT_FALSE (p->isTypeOf ("IEffectParameter", true)) << id;
+	}
+	const struct
+	{
+		ParamID id;
+		int32 precision;
+		double normalized, plain;  // toPlain does not round to the step
+	} cases[] = {
+	    {0, 1, 0.5, 8.0}, {1, 0, 0.3, 1.8}, {2, 2, 0.25, -15.0}, {3, 0, 1.0, 1.0}, {4, 0, 0.0, 0.0},
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE (c.id);
+		Parameter* p = plug->getParameterObject (c.id);
+		ASSERT_NE (p, nullptr);
+		EXPECT_STREQ (p->isA (), "IEffectParameter");
+		EXPECT_TRUE (p->isTypeOf ("Parameter", true));
+		EXPECT_TRUE (p->isTypeOf ("FObject", true));
+		EXPECT_FALSE (p->isTypeOf ("Parameter", false));
+		EXPECT_EQ (p->getPrecision (), c.precision);
+		EXPECT_DOUBLE_EQ (p->toPlain (c.normalized), c.plain);
+		EXPECT_DOUBLE_EQ (p->toNormalized (c.plain), c.normalized);
+	}
+}
+
 TEST_F (AdapterTest, DefaultAnswersOfTheSingleComponent)
 {
 	TUID cid {};

@@ -161,5 +161,13 @@ VARNOK* MakePlug ()
 	// Created on first use (thread-safe) and destroyed when the module unloads.
 	static RecursiveMutex constructionMutex;
 	RecursiveMutex::Lock lock (constructionMutex);
-	return new (std::nothrow) VARNOK (IEffectInstanceInfo ());
+	VARNOK* plug = new (std::nothrow) VARNOK (IEffectInstanceInfo ());
+	// Without its oversamplers the object could not process a block; the host
+	// hears of the failure instead of getting buffers left unwritten.
+	if (plug && (!plug->overSamplerLeft || !plug->overSamplerRight))
+	{
+		plug->release ();
+		return nullptr;
+	}
+	return plug;
 }

@@ -36,9 +36,12 @@ public:
 	double TargetBoost () const { return targetBoost; }
 	double TargetFrequency () const { return targetFrequency; }
 	double TargetOutputGain () const { return targetOutputGain; }
-	int OversamplingFactor () const { return overSamplerLeft->factor; }
+	int OversamplingFactor () const { return overSamplerLeft ? int (overSamplerLeft->factor) : 0; }
 
 private:
+	// Refuses an object whose oversamplers could not be made.
+	friend VARNOK* MakePlug ();
+
 	using OverSamplerD = OverSampler<double>;
 
 	// Written only under the base's mutex (OnParamChange); read by the sample
@@ -60,5 +63,6 @@ private:
 	double bankOut[2] = {};
 };
 
-// Constructs one plug-in object under the process-wide construction mutex.
+// Constructs one plug-in object under the process-wide construction mutex;
+// null when memory ran out.
 VARNOK* MakePlug ();

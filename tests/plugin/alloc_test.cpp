@@ -15,6 +15,8 @@
 namespace {
 std::atomic<bool> gCounting {false};
 std::atomic<long> gAllocations {0};
+// A nothrow allocation of exactly this many bytes fails (0: none does).
+std::atomic<std::size_t> gFailNothrowSize {0};
 
 void* CountedAlloc (std::size_t size)
 {
@@ -32,6 +34,8 @@ void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
 	if (gCounting.load (std::memory_order_relaxed))
 		gAllocations.fetch_add (1, std::memory_order_relaxed);
+	if (size == gFailNothrowSize.load (std::memory_order_relaxed))
+		return nullptr;
 	return std::malloc (size ? size : 1);
 }
 void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept
@@ -136,6 +140,24 @@ TEST_P (AllocationTest, ProcessAllocatesNothing)
 
 	plug->setActive (false);
 	plug->terminate ();
+	plug->release ();
+}
+
+// An object whose oversamplers could not be allocated is refused (the host's
+// create call fails) and freed, rather than handed out to leave its output
+// buffers unwritten.
+TEST (ConstructionWithoutMemory, MakePlugRefusesAnObjectWithoutItsOversamplers)
+{
+	gFailNothrowSize = sizeof (OverSampler<double>);
+	VARNOK* plug = MakePlug ();
+	gFailNothrowSize = 0;
+	EXPECT_EQ (plug, nullptr);
+	if (plug)
+		plug->release ();
+
+	plug = MakePlug ();
+	ASSERT_NE (plug, nullptr);
+	EXPECT_EQ (plug->OversamplingFactor (), 0);
 	plug->release ();
 }
 

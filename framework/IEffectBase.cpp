@@ -319,93 +319,89 @@ bool IEffectBase::IsOutChannelConnected(int chIdx) const
   return ch && ch->mConnected;
 }
 
+namespace {
+
+// Calls visit for every channel in [idx, idx + n) that the list holds.
+template <class Channel, class Visit>
+void VisitChannels(const PtrList<Channel>& list, int idx, int n, Visit&& visit)
+{
+  const long long count = list.GetSize();
+  const long long last = static_cast<long long>(idx) + n;
+  const int end = static_cast<int>(last < count ? last : count);
+  for (int i = idx < 0 ? 0 : idx; i < end; ++i) visit(*list.Get(i));
+}
+
+} // namespace
+
 void IEffectBase::SetInputChannelConnections(int idx, int n, bool connected)
 {
-  const int end = idx + n < NInChannels() ? idx + n : NInChannels();
-  for (int i = idx < 0 ? 0 : idx; i < end; ++i)
-  {
-    InChannel* ch = mInChannels.Get(i);
-    ch->mConnected = connected;
+  VisitChannels(mInChannels, idx, n, [connected](InChannel& ch) {
+    ch.mConnected = connected;
     if (!connected)
     {
-      ch->mHost64 = nullptr;
-      ch->mHost32 = nullptr;
-      *ch->mSrc = ch->mScratchBuf.Get();
+      ch.mHost64 = nullptr;
+      ch.mHost32 = nullptr;
+      *ch.mSrc = ch.mScratchBuf.Get();
     }
-  }
+  });
 }
 
 void IEffectBase::SetOutputChannelConnections(int idx, int n, bool connected)
 {
-  const int end = idx + n < NOutChannels() ? idx + n : NOutChannels();
-  for (int i = idx < 0 ? 0 : idx; i < end; ++i)
-  {
-    OutChannel* ch = mOutChannels.Get(i);
-    ch->mConnected = connected;
+  VisitChannels(mOutChannels, idx, n, [connected](OutChannel& ch) {
+    ch.mConnected = connected;
     if (!connected)
     {
-      ch->mHost64 = nullptr;
-      ch->mFDest = nullptr;
-      *ch->mDest = ch->mScratchBuf.Get();
+      ch.mHost64 = nullptr;
+      ch.mFDest = nullptr;
+      *ch.mDest = ch.mScratchBuf.Get();
     }
-  }
+  });
 }
 
 void IEffectBase::AttachInputBuffers(int idx, int n, double** ppData, int /*nFrames*/)
 {
   if (!ppData) return;
-  const int end = idx + n < NInChannels() ? idx + n : NInChannels();
-  for (int i = idx < 0 ? 0 : idx; i < end; ++i)
-  {
-    InChannel* ch = mInChannels.Get(i);
-    if (!ch->mConnected) continue;
-    ch->mHost64 = *ppData++;
-    ch->mHost32 = nullptr;
-    *ch->mSrc = ch->mHost64;
-  }
+  VisitChannels(mInChannels, idx, n, [&ppData](InChannel& ch) {
+    if (!ch.mConnected) return;
+    ch.mHost64 = *ppData++;
+    ch.mHost32 = nullptr;
+    *ch.mSrc = ch.mHost64;
+  });
 }
 
 void IEffectBase::AttachInputBuffers(int idx, int n, float** ppData, int /*nFrames*/)
 {
   if (!ppData) return;
-  const int end = idx + n < NInChannels() ? idx + n : NInChannels();
-  for (int i = idx < 0 ? 0 : idx; i < end; ++i)
-  {
-    InChannel* ch = mInChannels.Get(i);
-    if (!ch->mConnected) continue;
+  VisitChannels(mInChannels, idx, n, [&ppData](InChannel& ch) {
+    if (!ch.mConnected) return;
     // Converted piece by piece when the block is processed.
-    ch->mHost32 = *ppData++;
-    ch->mHost64 = nullptr;
-    *ch->mSrc = ch->mScratchBuf.Get();
-  }
+    ch.mHost32 = *ppData++;
+    ch.mHost64 = nullptr;
+    *ch.mSrc = ch.mScratchBuf.Get();
+  });
 }
 
 void IEffectBase::AttachOutputBuffers(int idx, int n, double** ppData)
 {
   if (!ppData) return;
-  const int end = idx + n < NOutChannels() ? idx + n : NOutChannels();
-  for (int i = idx < 0 ? 0 : idx; i < end; ++i)
-  {
-    OutChannel* ch = mOutChannels.Get(i);
-    if (!ch->mConnected) continue;
-    ch->mHost64 = *ppData++;
-    ch->mFDest = nullptr;
-    *ch->mDest = ch->mHost64;
-  }
+  VisitChannels(mOutChannels, idx, n, [&ppData](OutChannel& ch) {
+    if (!ch.mConnected) return;
+    ch.mHost64 = *ppData++;
+    ch.mFDest = nullptr;
+    *ch.mDest = ch.mHost64;
+  });
 }
 
 void IEffectBase::AttachOutputBuffers(int idx, int n, float** ppData)
 {
   if (!ppData) return;
-  const int end = idx + n < NOutChannels() ? idx + n : NOutChannels();
-  for (int i = idx < 0 ? 0 : idx; i < end; ++i)
-  {
-    OutChannel* ch = mOutChannels.Get(i);
-    if (!ch->mConnected) continue;
-    ch->mFDest = *ppData++;
-    ch->mHost64 = nullptr;
-    *ch->mDest = ch->mScratchBuf.Get();
-  }
+  VisitChannels(mOutChannels, idx, n, [&ppData](OutChannel& ch) {
+    if (!ch.mConnected) return;
+    ch.mFDest = *ppData++;
+    ch.mHost64 = nullptr;
+    *ch.mDest = ch.mScratchBuf.Get();
+  });
 }
 
 // ---- processing ----

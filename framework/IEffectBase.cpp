@@ -244,7 +244,8 @@ void IEffectBase::AttachGraphics(IGraphics* pGraphics)
 void IEffectBase::RedrawParamControls()
 {
   if (!mGraphics) return;
-  for (int i = 0, n = NParams(); i < n; ++i) mGraphics->SetParameterFromPlug(i, GetParam(i)->Value(), false);
+  for (int i = 0, n = NParams(); i < n; ++i)
+    if (const IParam* param = GetParam(i)) mGraphics->SetParameterFromPlug(i, param->Value(), false);
 }
 
 void IEffectBase::SetLatency(int samples)

@@ -23,12 +23,22 @@ int Fail(const std::string& message)
   return kExitFailure;
 }
 
+// Appends rather than prepends: g++ 12 warns falsely on "literal" + string.
+std::string Quoted(const std::string& text)
+{
+  std::string quoted(1, '"');
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
 std::string FlagsText(int32 flags)
 {
   std::string text;
   auto add = [&](int32 bit, const char* name) {
-    if (flags & bit)
-      text += (text.empty() ? "" : ",") + std::string(name);
+    if (!(flags & bit)) return;
+    if (!text.empty()) text += ',';
+    text += name;
   };
   add(ParameterInfo::kCanAutomate, "automatable");
   add(ParameterInfo::kIsReadOnly, "read-only");
@@ -122,10 +132,10 @@ void PrintModule(const PluginModule& module, const PluginInstance& plugin)
   for (const ParameterRecord& p : plugin.Parameters())
   {
     const double v = plugin.Controller()->getParamNormalized(p.info.id);
-    const std::string quoted = "\"" + p.title + "\"";
+    const std::string quoted = Quoted(p.title);
     std::printf("  %-11u %-22s %-10.6f %-12s %-10g %-6s %-5d %-8.6f %s\n", p.info.id, quoted.c_str(), v,
-                ("\"" + plugin.DisplayText(p, v) + "\"").c_str(), plugin.ToPlain(p, v),
-                ("\"" + p.units + "\"").c_str(), p.info.stepCount, p.info.defaultNormalizedValue,
+                Quoted(plugin.DisplayText(p, v)).c_str(), plugin.ToPlain(p, v),
+                Quoted(p.units).c_str(), p.info.stepCount, p.info.defaultNormalizedValue,
                 FlagsText(p.info.flags).c_str());
   }
 }

@@ -50,6 +50,17 @@ void ZeroDoubles(double* p, int n)
 {
   if (p && n > 0) std::memset(p, 0, static_cast<size_t>(n) * sizeof(double));
 }
+
+// Calls visit for every channel in [idx, idx + n) that the list holds.
+template <class Channel, class Visit>
+void VisitChannels(const PtrList<Channel>& list, int idx, int n, Visit&& visit)
+{
+  const long long count = list.GetSize();
+  const long long last = static_cast<long long>(idx) + n;
+  const int end = static_cast<int>(last < count ? last : count);
+  for (int i = idx < 0 ? 0 : idx; i < end; ++i) visit(*list.Get(i));
+}
+
 }  // namespace
 
 IEffectBase::IEffectBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
@@ -282,16 +293,9 @@ void IEffectBase::SetBlockSize(int blockSize)
 
 void IEffectBase::ZeroScratchBuffers()
 {
-  for (int i = 0, n = NInChannels(); i < n; ++i)
-  {
-    InChannel* ch = mInChannels.Get(i);
-    ZeroDoubles(ch->mScratchBuf.Get(), ch->mScratchBuf.GetSize());
-  }
-  for (int i = 0, n = NOutChannels(); i < n; ++i)
-  {
-    OutChannel* ch = mOutChannels.Get(i);
-    ZeroDoubles(ch->mScratchBuf.Get(), ch->mScratchBuf.GetSize());
-  }
+  auto zero = [](auto& ch) { ZeroDoubles(ch.mScratchBuf.Get(), ch.mScratchBuf.GetSize()); };
+  VisitChannels(mInChannels, 0, NInChannels(), zero);
+  VisitChannels(mOutChannels, 0, NOutChannels(), zero);
 }
 
 // ---- channels ----
@@ -319,20 +323,6 @@ bool IEffectBase::IsOutChannelConnected(int chIdx) const
   const OutChannel* ch = mOutChannels.Get(chIdx);
   return ch && ch->mConnected;
 }
-
-namespace {
-
-// Calls visit for every channel in [idx, idx + n) that the list holds.
-template <class Channel, class Visit>
-void VisitChannels(const PtrList<Channel>& list, int idx, int n, Visit&& visit)
-{
-  const long long count = list.GetSize();
-  const long long last = static_cast<long long>(idx) + n;
-  const int end = static_cast<int>(last < count ? last : count);
-  for (int i = idx < 0 ? 0 : idx; i < end; ++i) visit(*list.Get(i));
-}
-
-} // namespace
 
 void IEffectBase::SetInputChannelConnections(int idx, int n, bool connected)
 {

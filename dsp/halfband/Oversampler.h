@@ -7,7 +7,6 @@
 #include <concepts>
 #include <functional>
 #include <new>
-#include <stdexcept> // util/heapbuf.h catches std::length_error without including it
 #include <type_traits>
 
 #include "dsp/halfband/Downsampler2x.h"

@@ -45,6 +45,16 @@ bool BusIsUsable (const AudioBusBuffers& bus, bool use64)
 	return true;
 }
 
+template <class Sample>
+void SilenceChannels (Sample** channels, int32 nChannels, int32 nFrames)
+{
+	if (!channels)
+		return;
+	for (int32 c = 0; c < nChannels; ++c)
+		if (channels[c])
+			std::memset (channels[c], 0, sizeof (Sample) * static_cast<size_t> (nFrames));
+}
+
 // Silences every output channel that has a pointer, so a refused block never
 // leaves the host's buffers with stale audio.
 void SilenceHostOutputs (ProcessData& data, bool use64)
@@ -54,20 +64,10 @@ void SilenceHostOutputs (ProcessData& data, bool use64)
 	for (int32 i = 0; i < data.numOutputs; ++i)
 	{
 		AudioBusBuffers& bus = data.outputs[i];
-		if (bus.numChannels <= 0)
-			continue;
-		if (use64 && bus.channelBuffers64)
-		{
-			for (int32 c = 0; c < bus.numChannels; ++c)
-				if (bus.channelBuffers64[c])
-					std::memset (bus.channelBuffers64[c], 0, sizeof (double) * data.numSamples);
-		}
-		else if (!use64 && bus.channelBuffers32)
-		{
-			for (int32 c = 0; c < bus.numChannels; ++c)
-				if (bus.channelBuffers32[c])
-					std::memset (bus.channelBuffers32[c], 0, sizeof (float) * data.numSamples);
-		}
+		if (use64)
+			SilenceChannels (bus.channelBuffers64, bus.numChannels, data.numSamples);
+		else
+			SilenceChannels (bus.channelBuffers32, bus.numChannels, data.numSamples);
 	}
 }
 

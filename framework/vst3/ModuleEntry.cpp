@@ -6,9 +6,7 @@
 #include <new>
 #include <vector>
 
-#if VARNOK_HAVE_BUNDLE_REGISTRY
 #include "framework/graphics/BundleRegistry.h"
-#endif
 
 namespace VST3Module {
 
@@ -58,18 +56,14 @@ void RegisterForPictures ()
 {
 	if (gBundleRegistered || !gBundleIdentifier || !gBundleFolder[0])
 		return;
-#if VARNOK_HAVE_BUNDLE_REGISTRY
 	gBundleRegistered = RegisterBundle (gBundleIdentifier, gBundleFolder);
-#endif
 }
 
 void UnregisterForPictures ()
 {
 	if (!gBundleRegistered)
 		return;
-#if VARNOK_HAVE_BUNDLE_REGISTRY
 	UnregisterBundle (gBundleIdentifier);
-#endif
 	gBundleRegistered = false;
 }
 

@@ -27,7 +27,7 @@ enum class EKind
   kSwitch,
 };
 
-struct ControlSpec
+struct ControlPlacement
 {
   EKind kind;
   int x, y;
@@ -39,7 +39,7 @@ struct ControlSpec
 
 // In the order of the control list (painting order; hit testing runs the
 // other way).
-constexpr ControlSpec kControls[] = {
+constexpr ControlPlacement kControls[] = {
   {EKind::kKnob, 366, 29, VARNOK::kBoost, kKnobBoost, "resources/img/BOOST.png", 31},
   {EKind::kKnob, 48, 29, VARNOK::kFrequency, kKnobFrequency, "resources/img/FREQ.png", 7},
   {EKind::kKnob, 237, 87, VARNOK::kOutput, kKnobOutput, "resources/img/OUT.png", 31},
@@ -62,15 +62,15 @@ bool BuildVARNOKLayout(IGraphics* pGraphics, IEffectBase* pPlug)
   const IControl* background = pGraphics->GetControl(0);
   if (!background || background->GetRECT().Empty()) return false;
 
-  for (const ControlSpec& spec : kControls)
+  for (const ControlPlacement& place : kControls)
   {
-    const IBitmap bitmap = pGraphics->LoadIBitmap(spec.pictureID, spec.file, spec.frames, false);
+    const IBitmap bitmap = pGraphics->LoadIBitmap(place.pictureID, place.file, place.frames, false);
     if (!bitmap.mImage) return false;
     IControl* control = nullptr;
-    if (spec.kind == EKind::kKnob)
-      control = new (std::nothrow) IKnobMultiControl(pPlug, spec.x, spec.y, spec.paramIdx, bitmap, kDragVertical, 4.0);
+    if (place.kind == EKind::kKnob)
+      control = new (std::nothrow) IKnobMultiControl(pPlug, place.x, place.y, place.paramIdx, bitmap, kDragVertical, 4.0);
     else
-      control = new (std::nothrow) ISwitchControl(pPlug, spec.x, spec.y, spec.paramIdx, bitmap);
+      control = new (std::nothrow) ISwitchControl(pPlug, place.x, place.y, place.paramIdx, bitmap);
     if (pGraphics->AttachControl(control) < 0) return false;
   }
   return true;

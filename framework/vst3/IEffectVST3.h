@@ -10,6 +10,9 @@
 // SetParameterFromGUI take the same mutex. Controller-side parameter calls
 // take no lock: IParam values are atomic, and the host-bypass flag is mirrored
 // into an atomic for the controller's reads (mHostBypass).
+//
+// The definitions follow that line: IEffectVST3Processor.cpp holds the
+// audio-thread half, IEffectVST3Controller.cpp the main-thread half.
 #include <atomic>
 
 #include "framework/IEffectBase.h"

@@ -2,6 +2,8 @@
 // sections, split into an even and an odd chain.
 #pragma once
 
+#include <cmath>
+
 namespace halfband
 {
 
@@ -20,6 +22,13 @@ struct AllPassBank
   void set_coefs(const double (&newCoefs)[N])
   {
     for (int j = 0; j < N; ++j) coefs[j] = static_cast<T>(newCoefs[j]);
+  }
+
+  bool state_is_finite() const
+  {
+    for (int j = 0; j < N; ++j)
+      if (!std::isfinite(prevIn[j]) || !std::isfinite(prevOut[j])) return false;
+    return true;
   }
 
   void clear_buffers()

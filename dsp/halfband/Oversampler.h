@@ -129,6 +129,13 @@ public:
       downBuffers[s].Resize(static_cast<int>(count));
     }
 
+    ClearState();
+    cascadeReady = CheckCascadeReady();
+  }
+
+  // Clears every filter's state; coefficients and buffers stay.
+  void ClearState()
+  {
     ClearFilters(upSamplers.x2);
     ClearFilters(upSamplers.x4);
     ClearFilters(upSamplers.x8);
@@ -137,8 +144,19 @@ public:
     ClearFilters(downSamplers.x4);
     ClearFilters(downSamplers.x8);
     ClearFilters(downSamplers.x16);
+  }
 
-    cascadeReady = CheckCascadeReady();
+  // A finite input near the largest double can overflow inside the cascade;
+  // an infinite or NaN state would then never decay. This clears the filters
+  // when any state is not finite, and returns whether it did.
+  bool ClearNonFiniteState()
+  {
+    if (StateIsFinite(upSamplers.x2) && StateIsFinite(upSamplers.x4) && StateIsFinite(upSamplers.x8) &&
+        StateIsFinite(upSamplers.x16) && StateIsFinite(downSamplers.x2) && StateIsFinite(downSamplers.x4) &&
+        StateIsFinite(downSamplers.x8) && StateIsFinite(downSamplers.x16))
+      return false;
+    ClearState();
+    return true;
   }
 
   // Processes one sample of channel 0. At a rate of 1, or one that is not 2, 4,
@@ -216,6 +234,14 @@ private:
   static void ClearFilters(PtrList<Filter>& list)
   {
     for (int i = 0; i < list.GetSize(); ++i) list.Get(i)->clear_buffers();
+  }
+
+  template <class Filter>
+  static bool StateIsFinite(const PtrList<Filter>& list)
+  {
+    for (int i = 0; i < list.GetSize(); ++i)
+      if (!list.Get(i)->state_is_finite()) return false;
+    return true;
   }
 
   bool CheckCascadeReady() const

@@ -32,6 +32,13 @@ inline double DriveGain (double boost)
 	return std::pow (10.0, (boost / 10.0) / 20.0);
 }
 
+// A NaN or infinite sample from the host enters the chain as 0, so one bad
+// sample cannot leave the filters' states non-finite.
+inline double FiniteOrZero (double sample)
+{
+	return std::isfinite (sample) ? sample : 0.0;
+}
+
 } // namespace
 
 VARNOK::VARNOK (IEffectInstanceInfo instanceInfo)
@@ -120,16 +127,17 @@ void VARNOK::ProcessDoubleReplacing (double** inputs, double** outputs, int nFra
 		bankLeft.Calc (sampleRate);
 		bankRight.Calc (sampleRate);
 
+		const double sample[2] = {FiniteOrZero (in[0][i]), FiniteOrZero (in[1][i])};
 		for (int c = 0; c < 2; ++c)
 		{
-			const double x = in[c][i] + kOffset;
+			const double x = sample[c] + kOffset;
 			boostSmoother.Advance (targetBoost);
 			directShaped[c] = ShapeSample (DriveGain (boostSmoother.state) * x);
 		}
 		boostSmoother.Advance (targetBoost);
-		overShaped[0] = overSamplerLeft->Process (DriveGain (boostSmoother.state) * (in[0][i] + kOffset), shape);
+		overShaped[0] = overSamplerLeft->Process (DriveGain (boostSmoother.state) * (sample[0] + kOffset), shape);
 		boostSmoother.Advance (targetBoost);
-		overShaped[1] = overSamplerRight->Process (DriveGain (boostSmoother.state) * (in[1][i] + kOffset), shape);
+		overShaped[1] = overSamplerRight->Process (DriveGain (boostSmoother.state) * (sample[1] + kOffset), shape);
 
 		for (int c = 0; c < 2; ++c)
 		{
@@ -150,10 +158,14 @@ void VARNOK::ProcessDoubleReplacing (double** inputs, double** outputs, int nFra
 			}
 			else if (p == 0)
 			{
-				out[c][i] = in[c][i] - kOffset;
+				out[c][i] = sample[c] - kOffset;
 			}
 		}
 	}
+	// A finite sample near the largest double can still overflow inside the
+	// 16x cascade; a cascade left non-finite would stay silent for good.
+	overSamplerLeft->ClearNonFiniteState ();
+	overSamplerRight->ClearNonFiniteState ();
 }
 
 VARNOK* MakePlug ()

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -20,13 +21,13 @@ namespace {
 class Plug
 {
 public:
-	explicit Plug (double rate = 48000.0, int32 block = 512)
+	explicit Plug (double rate = 48000.0, int32 block = 512, int32 sampleSize = kSample64)
 	{
 		plug = MakePlug ();
 		plug->initialize (&app);
 		for (BusDirection dir : {kInput, kOutput})
 			plug->activateBus (kAudio, dir, 0, true);
-		ProcessSetup setup = fakehost::MakeSetup (rate, block);
+		ProcessSetup setup = fakehost::MakeSetup (rate, block, sampleSize);
 		plug->setupProcessing (setup);
 		plug->setActive (true);
 	}
@@ -374,4 +375,106 @@ TEST (VARNOKSound, ResetAndReSetupKeepTheChainState)
 	for (size_t i = 0; i < in.size (); ++i)
 		ASSERT_EQ (a[i], b[i]) << i;
 	EXPECT_EQ (restarted->OversamplingFactor (), 4);
+}
+
+namespace {
+
+struct GlitchCase
+{
+	const char* name;
+	double bad;  // the value that replaces the input
+	bool wholeBlock;  // every sample of both channels of one block, else one sample of channel 0
+	bool oversampled;
+	int32 sampleSize;
+	// The chain must see a non-finite sample as 0: the output equals the run
+	// with 0 in its place, sample for sample. A finite value is processed as
+	// it is (near the largest double it overflows inside the 16x cascade); the
+	// chain must come back towards that run's output as the filter bank's
+	// memory of the glitch decays, instead of staying silent.
+	bool sameAsZero;
+};
+
+constexpr int kGlitchBlocks = 24;
+constexpr int kGlitchBlock = 2;
+constexpr int kGlitchFrame = 100;
+
+// Renders a 55 Hz sine through the plug-in in 512-frame blocks and returns
+// both output channels one after the other; with glitch, the case's value
+// replaces the input where the case says.
+template <typename Sample>
+std::vector<double> RenderGlitch (const GlitchCase& c, bool glitch)
+{
+	Plug p (48000.0, 512, c.sampleSize);
+	ParamChanges mode;
+	mode.Add (VARNOK::kOversampling, {c.oversampled ? 1.0 : 0.0});
+	mode.Add (VARNOK::kBoost, {0.6});
+	std::vector<double> out[2];
+	Block<Sample> b (512);
+	for (int n = 0; n < kGlitchBlocks; ++n)
+	{
+		for (int i = 0; i < 512; ++i)
+		{
+			const double s = 0.3 * std::sin (2.0 * std::numbers::pi * 55.0 * (n * 512 + i) / 48000.0);
+			for (int ch = 0; ch < 2; ++ch)
+			{
+				const bool hit = glitch && n == kGlitchBlock && (c.wholeBlock || (ch == 0 && i == kGlitchFrame));
+				b.in[ch][size_t (i)] = Sample (hit ? c.bad : s);
+			}
+		}
+		b.data.inputParameterChanges = n == 0 ? &mode : nullptr;
+		EXPECT_EQ (p->process (b.data), kResultOk);
+		for (int ch = 0; ch < 2; ++ch)
+			out[ch].insert (out[ch].end (), b.out[ch].begin (), b.out[ch].end ());
+	}
+	out[0].insert (out[0].end (), out[1].begin (), out[1].end ());
+	return out[0];
+}
+
+} // namespace
+
+// One bad sample from the host (or a whole block of them) must not silence
+// or poison the chain: the output stays finite and returns to the clean run.
+TEST (VARNOKSound, BadInputSamplesNeitherPoisonNorSilenceTheChain)
+{
+	const double inf = std::numeric_limits<double>::infinity ();
+	const double nan = std::numeric_limits<double>::quiet_NaN ();
+	const double huge = std::numeric_limits<double>::max ();
+	const GlitchCase cases[] = {
+	    {"NaN 1x 32-bit", nan, false, false, kSample32, true},
+	    {"+Inf 1x 64-bit", inf, false, false, kSample64, true},
+	    {"-Inf 1x 32-bit block", -inf, true, false, kSample32, true},
+	    {"NaN 16x 32-bit", nan, false, true, kSample32, true},
+	    {"NaN 16x 64-bit block", nan, true, true, kSample64, true},
+	    {"+Inf 16x 64-bit", inf, false, true, kSample64, true},
+	    {"+Inf 16x 32-bit block", inf, true, true, kSample32, true},
+	    {"-Inf 16x 32-bit", -inf, false, true, kSample32, true},
+	    {"-Inf 16x 64-bit block", -inf, true, true, kSample64, true},
+	    {"largest double 16x 64-bit", huge, false, true, kSample64, false},
+	    {"minus the largest double 16x 64-bit block", -huge, true, true, kSample64, false},
+	    {"largest double 1x 64-bit block", huge, true, false, kSample64, false},
+	};
+	for (const GlitchCase& c : cases)
+	{
+		SCOPED_TRACE (c.name);
+		const bool use64 = c.sampleSize == kSample64;
+		const std::vector<double> bad = use64 ? RenderGlitch<double> (c, true) : RenderGlitch<float> (c, true);
+		GlitchCase zero = c;
+		zero.bad = 0.0;
+		const std::vector<double> clean = use64 ? RenderGlitch<double> (zero, true) : RenderGlitch<float> (zero, true);
+		const size_t perChannel = bad.size () / 2;
+		const size_t settled = size_t (kGlitchBlocks - 2) * 512;
+		for (size_t i = 0; i < bad.size (); ++i)
+		{
+			ASSERT_TRUE (std::isfinite (bad[i])) << "sample " << i;
+			if (c.sameAsZero)
+			{
+				ASSERT_EQ (bad[i], clean[i]) << "sample " << i;
+			}
+			else if (i % perChannel >= settled)
+			{
+				ASSERT_NEAR (bad[i], clean[i], 1e-3) << "sample " << i;
+			}
+		}
+		EXPECT_GT (std::fabs (bad[perChannel - 1]) + std::fabs (bad[perChannel - 2]), 1e-3) << "not silent at the end";
+	}
 }

@@ -8,6 +8,7 @@
 
 #include "framework/graphics/BundleRegistry.h"
 #include "plugin/VARNOK/VARNOK.h"
+#include "plugin/VARNOK/VARNOKInfo.h"
 #include "tests/vst3/FakeHost.h"
 
 using namespace Steinberg;
@@ -25,7 +26,7 @@ void ProcessBlocks (benchmark::State& state)
 
 	// With the built bundle's pictures the plug-in has its editor, as in a
 	// host, so automation also reaches the controls.
-	RegisterBundle (VARNOK::kBundleIdentifier, VARNOK_BUNDLE_PATH);
+	RegisterBundle (kVARNOKBundleID, VARNOK_BUNDLE_PATH);
 	fakehost::HostApp app;
 	VARNOK* plug = MakePlug ();
 	state.counters["editor"] = plug->GetGUI () ? 1 : 0;

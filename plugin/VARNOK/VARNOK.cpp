@@ -5,18 +5,10 @@
 
 #include "dsp/tapecolor_table.h"
 #include "plugin/VARNOK/VARNOKEditor.h"
+#include "plugin/VARNOK/VARNOKInfo.h"
+#include "plugin/VARNOK/VARNOKLayout.h"
 
 namespace {
-
-constexpr int MakeFourCC (char a, char b, char c, char d)
-{
-	return static_cast<int> ((static_cast<unsigned> (a) << 24) | (static_cast<unsigned> (b) << 16) |
-	                         (static_cast<unsigned> (c) << 8) | static_cast<unsigned> (d));
-}
-
-constexpr int kUniqueID = MakeFourCC ('V', 'R', 'K', '1');
-constexpr int kMfrID = MakeFourCC ('Q', 'm', 's', 'h');
-constexpr int kVersion = 0x00010000;  // 1.0.0
 
 // The signal path adds this to every input sample and takes it off again
 // before the output gain.
@@ -24,8 +16,6 @@ constexpr double kOffset = 1e-10;
 // -10^(17/20): +17 dB make-up, inverted to cancel the shaper's inversion.
 constexpr double kMakeUp = -7.079457843841379;
 constexpr double kTwoPi = 6.283185307179586;
-
-constexpr double kCornerFrequencies[7] = {60, 80, 100, 120, 140, 160, 180};
 
 inline double DriveGain (double boost)
 {
@@ -42,8 +32,8 @@ inline double FiniteOrZero (double sample)
 } // namespace
 
 VARNOK::VARNOK (IEffectInstanceInfo instanceInfo)
-: IEffectVST3 (instanceInfo, kNumParams, "1-1 2-2", 1, "VARNOK", "", "Quillmarsh", kVersion,
-               kUniqueID, kMfrID, 0, false, false, false, 0)
+: IEffectVST3 (instanceInfo, kNumParams, "1-1 2-2", 1, kVARNOKName, "", kVARNOKVendor, kVARNOKVersion,
+               kVARNOKUniqueID, kVARNOKMfrID, 0, false, false, false, 0)
 , overSamplerLeft (new (std::nothrow) OverSamplerD (OverSamplerD::kFactor1x, true, 1))
 , overSamplerRight (new (std::nothrow) OverSamplerD (OverSamplerD::kFactor1x, true, 1))
 {
@@ -86,7 +76,7 @@ void VARNOK::OnParamChange (int paramIdx)
 		{
 			const int step = static_cast<int> (GetParam (kFrequency)->Value ());
 			if (step >= 0 && step <= 6)
-				targetFrequency = kCornerFrequencies[step];
+				targetFrequency = VARNOKLayout::kFrequencyStepsHz[step];
 			break;
 		}
 		case kOutput:

@@ -20,8 +20,6 @@ public:
 		kNumParams
 	};
 
-	static constexpr const char* kBundleIdentifier = "com.Quillmarsh.vst3.VARNOK";
-
 	explicit VARNOK (IEffectInstanceInfo instanceInfo);
 	~VARNOK () override;
 

@@ -1,17 +1,15 @@
-// The VARNOK editor: a fixed 554 x 228 window of one background picture and
-// five filmstrip controls, one per parameter.
+// The VARNOK editor: a fixed-size window (VARNOKLayout.h) of one background
+// picture and five filmstrip controls, one per parameter.
 #pragma once
+
+#include "plugin/VARNOK/VARNOKInfo.h"
 
 class IEffectBase;
 class IEffectVST3;
 class IGraphics;
 
-constexpr int kVARNOKEditorWidth = 554;
-constexpr int kVARNOKEditorHeight = 228;
-constexpr const char* kVARNOKBundleID = "com.Quillmarsh.vst3.VARNOK";
-
 // The platform graphics object for the plug-in, with the bundle identifier
-// through which it finds the pictures.
+// (kVARNOKBundleID) through which it finds the pictures.
 IGraphics* MakeGraphics(IEffectVST3* pPlug, int w, int h, int fps);
 
 // Attaches the background and the five controls to pGraphics. False when a

@@ -7,6 +7,7 @@
 #include "framework/vst3/ModuleEntry.h"
 #include "plugin/VARNOK/VARNOK.h"
 #include "plugin/VARNOK/VARNOKFactoryRecords.h"
+#include "plugin/VARNOK/VARNOKInfo.h"
 
 #define VARNOK_EXPORT extern "C" __attribute__ ((visibility ("default")))
 
@@ -27,7 +28,7 @@ FUnknown* createInstance (void* /*context*/)
 
 VARNOK_EXPORT bool bundleEntry (void* bundleRef)
 {
-	VST3Module::SetBundleIdentifier (VARNOK::kBundleIdentifier);
+	VST3Module::SetBundleIdentifier (kVARNOKBundleID);
 	return VST3Module::BundleEntry (bundleRef);
 }
 
@@ -57,7 +58,7 @@ VARNOK_EXPORT IPluginFactory* PLUGIN_API GetPluginFactory ()
 	}
 
 	// Hosts that skip ModuleEntry still get their pictures.
-	VST3Module::SetBundleIdentifier (VARNOK::kBundleIdentifier);
+	VST3Module::SetBundleIdentifier (kVARNOKBundleID);
 	VST3Module::EnsureBundleRegistered ();
 
 	factory = new (std::nothrow) CPluginFactory (VARNOKFactoryRecords::FactoryInfo (), &factory);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "plugin/VARNOK/VARNOKInfo.h"
+
 using namespace Steinberg;
 
 namespace VARNOKFactoryRecords {
@@ -27,9 +29,9 @@ void PutWord (char8* dst, uint32 word)
 PFactoryInfo MakeFactoryInfo ()
 {
 	PFactoryInfo info;  // value-initialised: every byte zero
-	PutText (info.vendor, sizeof (info.vendor), "Quillmarsh");
-	PutText (info.url, sizeof (info.url), "https://www.quillmarsh.com");
-	PutText (info.email, sizeof (info.email), "info@quillmarsh.com");
+	PutText (info.vendor, sizeof (info.vendor), kVARNOKVendor);
+	PutText (info.url, sizeof (info.url), kVARNOKURL);
+	PutText (info.email, sizeof (info.email), kVARNOKEmail);
 	info.flags = PFactoryInfo::kUnicode;
 	return info;
 }
@@ -43,11 +45,11 @@ PClassInfo2 MakeComponentClass ()
 	PutWord (info.cid + 12, GUID_DATA4);
 	info.cardinality = PClassInfo::kManyInstances;
 	PutText (info.category, sizeof (info.category), "Audio Module Class");
-	PutText (info.name, sizeof (info.name), "VARNOK");
+	PutText (info.name, sizeof (info.name), kVARNOKName);
 	info.classFlags = 2;  // simple mode: processor and controller are one object
 	PutText (info.subCategories, sizeof (info.subCategories), "Fx");
 	// vendor stays empty: the factory record names the maker.
-	PutText (info.version, sizeof (info.version), "1.0.0");
+	PutText (info.version, sizeof (info.version), kVARNOKVersionString);
 	PutText (info.sdkVersion, sizeof (info.sdkVersion), "VST 3.6.12");
 	return info;
 }

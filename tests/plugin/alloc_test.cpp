@@ -10,6 +10,7 @@
 
 #include "framework/graphics/BundleRegistry.h"
 #include "plugin/VARNOK/VARNOK.h"
+#include "plugin/VARNOK/VARNOKInfo.h"
 #include "tests/vst3/FakeHost.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST_P (AllocationTest, ProcessAllocatesNothing)
 	// the editor only means its pictures were never registered before.
 	if (c.withEditor)
 	{
-		ASSERT_TRUE (RegisterBundle (VARNOK::kBundleIdentifier, VARNOK_BUNDLE_PATH));
+		ASSERT_TRUE (RegisterBundle (kVARNOKBundleID, VARNOK_BUNDLE_PATH));
 	}
 	fakehost::HostApp app;
 	VARNOK* plug = MakePlug ();

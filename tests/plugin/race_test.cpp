@@ -10,6 +10,7 @@
 
 #include "framework/graphics/BundleRegistry.h"
 #include "plugin/VARNOK/VARNOK.h"
+#include "plugin/VARNOK/VARNOKInfo.h"
 #include "tests/vst3/FakeHost.h"
 
 using namespace Steinberg;
@@ -19,7 +20,7 @@ TEST (ThreadSafety, ProcessAlongsideEditorControllerAndStateThreads)
 {
 	// With the built bundle's pictures the plug-in has its editor, so the
 	// audio thread also pushes values into the controls.
-	ASSERT_TRUE (RegisterBundle (VARNOK::kBundleIdentifier, VARNOK_BUNDLE_PATH));
+	ASSERT_TRUE (RegisterBundle (kVARNOKBundleID, VARNOK_BUNDLE_PATH));
 	fakehost::HostApp app;
 	VARNOK* plug = MakePlug ();
 	ASSERT_NE (plug->GetGUI (), nullptr);

@@ -1,26 +1,35 @@
-// Draws the editor's six pictures: the 554 x 228 background panel, three
-// filmstrip knobs and two two-state switches, all with their frames stacked
-// top to bottom. The editor places each strip's frame at a fixed position;
+// Draws the editor's six pictures: the background panel, three filmstrip
+// knobs and two two-state switches, all with their frames stacked top to
+// bottom. The editor places each strip's frame where VARNOKLayout.h says;
 // the geometry below keeps every scale, label and knob aligned with it.
 //
 //   varnok_imagegen <output folder>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "plugin/VARNOK/VARNOKInfo.h"
+#include "plugin/VARNOK/VARNOKLayout.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Editor size and the top-left corners the layout gives each control.
-constexpr int kEditorW = 554, kEditorH = 228;
-constexpr int kFreqX = 48, kFreqY = 29, kBoostX = 366, kBoostY = 29;
-constexpr int kOutX = 237, kOutY = 87;
-constexpr int kOverX = 0, kOverY = 201, kByX = 516, kByY = 201;
+using VARNOKLayout::kBackground;
+using VARNOKLayout::kBoostKnob;
+using VARNOKLayout::kBypassSwitch;
+using VARNOKLayout::kFrequencyKnob;
+using VARNOKLayout::kOutputKnob;
+using VARNOKLayout::kOversamplingSwitch;
+constexpr int kEditorW = VARNOKLayout::kWidth, kEditorH = VARNOKLayout::kHeight;
+
+// Each switch draws an off and an on frame.
+static_assert(kOversamplingSwitch.frames == 2 && kBypassSwitch.frames == 2);
 
 // Frame sizes (within what the layout allows at each position).
 constexpr int kBigW = 140, kBigH = 150;    // Frequency and Boost
@@ -195,7 +204,7 @@ void DrawBackground(cairo_t* cr)
   // Title block between the two large knobs.
   Font(cr, 27, true);
   SetColour(cr, kText);
-  CentredText(cr, "VARNOK", kEditorW / 2.0, 44, 4.0);
+  CentredText(cr, kVARNOKName, kEditorW / 2.0, 44, 4.0);
   cairo_rectangle(cr, kEditorW / 2.0 - 46, 52, 92, 1.5);
   SetColour(cr, kAccent, 0.9);
   cairo_fill(cr);
@@ -218,26 +227,30 @@ void DrawBackground(cairo_t* cr)
 
   Font(cr, 8.5, true);
   SetColour(cr, kText, 0.85);
-  cairo_move_to(cr, 14, kOverY + 17);
+  cairo_move_to(cr, 14, kOversamplingSwitch.y + 17);
   cairo_show_text(cr, "OVERSAMPLING");
   {
     cairo_text_extents_t e;
     cairo_text_extents(cr, "BYPASS", &e);
-    cairo_move_to(cr, kByX - 6 - e.x_advance, kByY + 17);
+    cairo_move_to(cr, kBypassSwitch.x - 6 - e.x_advance, kBypassSwitch.y + 17);
     cairo_show_text(cr, "BYPASS");
   }
   Font(cr, 7.5, false);
   SetColour(cr, kDim, 0.7);
-  CentredText(cr, "QUILLMARSH", kEditorW / 2.0, kOverY + 16, 3.0);
+  std::string maker = kVARNOKVendor;
+  for (char& c : maker) c = char(std::toupper((unsigned char)c));
+  CentredText(cr, maker, kEditorW / 2.0, kOversamplingSwitch.y + 16, 3.0);
 
   // Scales, labels and wells of the three knobs.
-  const double fx = kFreqX + kBigCX, fy = kFreqY + kBigCY;
-  const double bx = kBoostX + kBigCX, by = kBoostY + kBigCY;
-  const double ox = kOutX + kSmallCX, oy = kOutY + kSmallCY;
+  const double fx = kFrequencyKnob.x + kBigCX, fy = kFrequencyKnob.y + kBigCY;
+  const double bx = kBoostKnob.x + kBigCX, by = kBoostKnob.y + kBigCY;
+  const double ox = kOutputKnob.x + kSmallCX, oy = kOutputKnob.y + kSmallCY;
   DrawWell(cr, fx, fy, kBigBody + 2);
   DrawWell(cr, bx, by, kBigBody + 2);
   DrawWell(cr, ox, oy, kSmallBody + 2);
-  DrawScale(cr, {fx, fy, 47, 52, 61, {"60", "80", "100", "120", "140", "160", "180"}, 0, "FREQUENCY", "Hz", 186, 8.5, 52});
+  std::vector<std::string> hertz;
+  for (int step : VARNOKLayout::kFrequencyStepsHz) hertz.push_back(std::to_string(step));
+  DrawScale(cr, {fx, fy, 47, 52, 61, hertz, 0, "FREQUENCY", "Hz", 186, 8.5, 52});
   DrawScale(cr, {bx, by, 47, 52, 61, {"-16", "-8", "0", "8", "16", "24", "32"}, 1, "BOOST", "", 186, 8.5, 52});
   DrawScale(cr, {ox, oy, 31.5, 35.5, 43, {"-30", "-20", "-10", "0", "+10", "+20", "+30"}, 1, "OUTPUT", "dB", 186, 7.5, 31});
 }
@@ -422,12 +435,16 @@ int main(int argc, char** argv)
   DrawBackground(cr);
   cairo_destroy(cr);
 
-  bool ok = Save(bg, out, "BG.png");
-  ok = Save(KnobStrip(kBigW, kBigH, 31, kBigCX, kBigCY, kBigBody, kBigArc, false), out, "BOOST.png") && ok;
-  ok = Save(KnobStrip(kBigW, kBigH, 7, kBigCX, kBigCY, kBigBody, kBigArc, false), out, "FREQ.png") && ok;
-  ok = Save(KnobStrip(kSmallW, kSmallH, 31, kSmallCX, kSmallCY, kSmallBody, kSmallArc, true), out, "OUT.png") && ok;
-  ok = Save(OversamplingStrip(), out, "OVER.png") && ok;
-  ok = Save(BypassStrip(), out, "BY.png") && ok;
+  using VARNOKLayout::BaseName;
+  bool ok = Save(bg, out, BaseName(kBackground.file));
+  ok = Save(KnobStrip(kBigW, kBigH, kBoostKnob.frames, kBigCX, kBigCY, kBigBody, kBigArc, false), out,
+            BaseName(kBoostKnob.file)) && ok;
+  ok = Save(KnobStrip(kBigW, kBigH, kFrequencyKnob.frames, kBigCX, kBigCY, kBigBody, kBigArc, false), out,
+            BaseName(kFrequencyKnob.file)) && ok;
+  ok = Save(KnobStrip(kSmallW, kSmallH, kOutputKnob.frames, kSmallCX, kSmallCY, kSmallBody, kSmallArc, true), out,
+            BaseName(kOutputKnob.file)) && ok;
+  ok = Save(OversamplingStrip(), out, BaseName(kOversamplingSwitch.file)) && ok;
+  ok = Save(BypassStrip(), out, BaseName(kBypassSwitch.file)) && ok;
 
   // Release the font caches so leak checkers see a clean exit.
   cairo_debug_reset_static_data();

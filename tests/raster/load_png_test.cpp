@@ -103,6 +103,195 @@ Bytes HeaderOnly(uint32_t w, uint32_t h)
   return b;
 }
 
+// A picture written through libpng's full writer in any colour type, bit
+// depth and interlacing, with the pixels the loader must produce for it.
+struct Generated
+{
+  Bytes file;
+  std::vector<uint32_t> expected;  // premultiplied 0xAARRGGBB, row by row
+};
+
+struct Layout
+{
+  int colour;        // PNG_COLOR_TYPE_*
+  int depth;         // bits per sample
+  bool transparency; // a tRNS chunk
+};
+
+// A sample value of channel c at (x, y) spread over the depth's whole range.
+unsigned Sample(int x, int y, int c, int depth)
+{
+  const unsigned span = 1u << depth;
+  if (depth == 16) return (unsigned(x) * 7919u + unsigned(y) * 40503u + unsigned(c) * 31337u) % span;
+  return (unsigned(x) * 7u + unsigned(y) * 13u + unsigned(c) * 5u) % span;
+}
+
+// The 8-bit value a sample of the given depth stands for: low depths stretch
+// to the full range, 16-bit samples round to the nearest 8-bit value.
+uint32_t To8(unsigned s, int depth)
+{
+  if (depth == 16) return (s * 255u + 32767u) / 65535u;
+  return s * 255u / ((1u << depth) - 1u);
+}
+
+uint32_t Premultiplied(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+  auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+  return (a << 24) | (mul(r) << 16) | (mul(g) << 8) | mul(b);
+}
+
+// What a generated file holds besides its rows.
+struct Extras
+{
+  std::vector<png_color> palette;
+  std::vector<png_byte> paletteAlpha;
+  png_color_16 key{};  // the colour keyed transparent, when there is one
+};
+
+// Writes the rows through libpng into `out`; false when libpng refused.
+bool WriteFile(const Layout& l, bool interlaced, int w, int h, const Extras& e, png_bytepp rows, Bytes* out)
+{
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info || setjmp(png_jmpbuf(png)))
+  {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, out,
+                   [](png_structp p, png_bytep data, size_t n) {
+                     auto* bytes = static_cast<Bytes*>(png_get_io_ptr(p));
+                     bytes->insert(bytes->end(), data, data + n);
+                   },
+                   nullptr);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), l.depth, l.colour,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (l.colour == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, e.palette.data(), int(e.palette.size()));
+  if (l.transparency && l.colour == PNG_COLOR_TYPE_PALETTE)
+    png_set_tRNS(png, info, e.paletteAlpha.data(), int(e.paletteAlpha.size()), nullptr);
+  else if (l.transparency)
+    png_set_tRNS(png, info, nullptr, 0, &e.key);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+int Channels(int colour)
+{
+  switch (colour)
+  {
+  case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+  case PNG_COLOR_TYPE_RGB: return 3;
+  case PNG_COLOR_TYPE_RGBA: return 4;
+  default: return 1;
+  }
+}
+
+Generated Generate(const Layout& l, bool interlaced, int w, int h)
+{
+  Extras e;
+  const int entries = 1 << (l.depth < 8 ? l.depth : 8);
+  for (int i = 0; i < entries; ++i)
+  {
+    e.palette.push_back({png_byte(i * 37), png_byte(i * 91 + 3), png_byte(255 - i * 53)});
+    e.paletteAlpha.push_back(png_byte(i * 29 + 1));
+  }
+  // The sample of (1, 0) is the one keyed transparent.
+  e.key.gray = e.key.red = png_uint_16(Sample(1, 0, 0, l.depth));
+  e.key.green = png_uint_16(Sample(1, 0, 1, l.depth));
+  e.key.blue = png_uint_16(Sample(1, 0, 2, l.depth));
+
+  Generated g;
+  const int channels = Channels(l.colour);
+  std::vector<Bytes> rows(size_t(h), Bytes((size_t(w) * size_t(channels) * size_t(l.depth) + 7) / 8, 0));
+  std::vector<png_bytep> rowPointers;
+  for (int y = 0; y < h; ++y)
+  {
+    Bytes& row = rows[size_t(y)];
+    for (int x = 0; x < w; ++x)
+    {
+      unsigned s[4];
+      for (int c = 0; c < channels; ++c)
+      {
+        s[c] = Sample(x, y, c, l.depth);
+        const int bit = (x * channels + c) * l.depth;
+        if (l.depth == 16)
+        {
+          row[size_t(bit / 8)] = png_byte(s[c] >> 8);
+          row[size_t(bit / 8 + 1)] = png_byte(s[c]);
+        }
+        else
+          row[size_t(bit / 8)] |= png_byte(s[c] << (8 - l.depth - bit % 8));
+      }
+      uint32_t a = 255, r, gr, b;
+      switch (l.colour)
+      {
+      case PNG_COLOR_TYPE_PALETTE:
+        r = e.palette[s[0]].red, gr = e.palette[s[0]].green, b = e.palette[s[0]].blue;
+        if (l.transparency) a = e.paletteAlpha[s[0]];
+        break;
+      case PNG_COLOR_TYPE_GRAY:
+        r = gr = b = To8(s[0], l.depth);
+        if (l.transparency && s[0] == e.key.gray) a = 0;
+        break;
+      case PNG_COLOR_TYPE_GRAY_ALPHA:
+        r = gr = b = To8(s[0], l.depth);
+        a = To8(s[1], l.depth);
+        break;
+      default:
+        r = To8(s[0], l.depth), gr = To8(s[1], l.depth), b = To8(s[2], l.depth);
+        if (l.colour == PNG_COLOR_TYPE_RGBA) a = To8(s[3], l.depth);
+        if (l.transparency && s[0] == e.key.red && s[1] == e.key.green && s[2] == e.key.blue) a = 0;
+      }
+      g.expected.push_back(Premultiplied(a, r, gr, b));
+    }
+    rowPointers.push_back(row.data());
+  }
+  if (!WriteFile(l, interlaced, w, h, e, rowPointers.data(), &g.file)) g.file.clear();
+  return g;
+}
+
+TEST_F(PngFiles, EveryColourTypeDepthAndInterlacingDecodes)
+{
+  const Layout layouts[] = {
+    {PNG_COLOR_TYPE_GRAY, 1, false},       {PNG_COLOR_TYPE_GRAY, 2, false},
+    {PNG_COLOR_TYPE_GRAY, 4, false},       {PNG_COLOR_TYPE_GRAY, 8, false},
+    {PNG_COLOR_TYPE_GRAY, 16, false},      {PNG_COLOR_TYPE_GRAY, 2, true},
+    {PNG_COLOR_TYPE_GRAY, 8, true},        {PNG_COLOR_TYPE_GRAY, 16, true},
+    {PNG_COLOR_TYPE_RGB, 8, false},        {PNG_COLOR_TYPE_RGB, 16, false},
+    {PNG_COLOR_TYPE_RGB, 8, true},         {PNG_COLOR_TYPE_RGB, 16, true},
+    {PNG_COLOR_TYPE_PALETTE, 1, false},    {PNG_COLOR_TYPE_PALETTE, 2, false},
+    {PNG_COLOR_TYPE_PALETTE, 4, false},    {PNG_COLOR_TYPE_PALETTE, 8, false},
+    {PNG_COLOR_TYPE_PALETTE, 4, true},     {PNG_COLOR_TYPE_PALETTE, 8, true},
+    {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false}, {PNG_COLOR_TYPE_GRAY_ALPHA, 16, false},
+    {PNG_COLOR_TYPE_RGBA, 8, false},       {PNG_COLOR_TYPE_RGBA, 16, false},
+  };
+  // Odd sizes leave every interlacing pass a partial last block.
+  const int w = 13, h = 11;
+  for (const Layout& l : layouts)
+    for (bool interlaced : {false, true})
+    {
+      SCOPED_TRACE(testing::Message() << "colour type " << l.colour << ", " << l.depth << " bit"
+                                      << (l.transparency ? ", tRNS" : "") << (interlaced ? ", interlaced" : ""));
+      const Generated g = Generate(l, interlaced, w, h);
+      ASSERT_FALSE(g.file.empty());
+      Image image(LoadPNG(Write(g.file).c_str(), nullptr));
+      ASSERT_NE(image, nullptr);
+      ASSERT_EQ(image->getWidth(), w);
+      ASSERT_EQ(image->getHeight(), h);
+      int wrong = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          if (image->GetPixel(x, y) != g.expected[size_t(y * w + x)] && wrong++ < 3)
+            ADD_FAILURE() << "pixel (" << x << ", " << y << ") " << std::hex << image->GetPixel(x, y)
+                          << " expected " << g.expected[size_t(y * w + x)];
+      EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(PngFiles, DecodesToPremultipliedArgb)
 {
   const Bytes png = SmallRGBA();

@@ -1,42 +1,20 @@
 // Counts heap allocations on the paths the audio thread runs: oversampler
 // factor flips and Process, the filter bank and the shaper.
 #include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include <gtest/gtest.h>
 
 #include "dsp/VARNOK_COEFFS.h"
 #include "dsp/halfband/Oversampler.h"
 #include "dsp/tapecolor_table.h"
+#include "tests/CountingAllocator.h"
 
 namespace
 {
 std::atomic<long> gAllocations{0};
-
-void* CountedAlloc(std::size_t size)
-{
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
 } // namespace
 
-void* operator new(std::size_t size)
-{
-  if (void* p = CountedAlloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-  if (void* p = CountedAlloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void CountAllocation(std::size_t) noexcept { gAllocations.fetch_add(1, std::memory_order_relaxed); }
 
 namespace
 {

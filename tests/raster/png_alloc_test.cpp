@@ -11,45 +11,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "framework/raster/LoadPNG.h"
 #include "framework/raster/RasterImage.h"
+#include "tests/CountingAllocator.h"
 
 namespace {
 std::atomic<bool> gCounting {false};
 std::atomic<std::size_t> gLargest {0};
-
-void* CountedAlloc(std::size_t size) noexcept
-{
-  if (gCounting.load(std::memory_order_relaxed))
-  {
-    std::size_t seen = gLargest.load(std::memory_order_relaxed);
-    while (size > seen && !gLargest.compare_exchange_weak(seen, size)) {}
-  }
-  return std::malloc(size ? size : 1);
-}
 } // namespace
 
-void* operator new(std::size_t size)
+void CountAllocation(std::size_t size) noexcept
 {
-  if (void* p = CountedAlloc(size)) return p;
-  throw std::bad_alloc();
+  if (!gCounting.load(std::memory_order_relaxed)) return;
+  std::size_t seen = gLargest.load(std::memory_order_relaxed);
+  while (size > seen && !gLargest.compare_exchange_weak(seen, size)) {}
 }
-void* operator new[](std::size_t size)
-{
-  if (void* p = CountedAlloc(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -12,6 +12,7 @@
 class IControl;
 class IEffectBase;
 class RasterImage;
+class RasterScaledArea;
 
 class IGraphics
 {
@@ -30,8 +31,28 @@ public:
   // plug-in's mutex held: it never paints, blocks or allocates.
   virtual void SetParameterFromPlug(int paramIdx, double value, bool normalized);
 
-  // Creates the back buffer of Width() x Height() pixels; runs once.
+  // Creates the back buffer of DeviceWidth() x DeviceHeight() pixels; runs
+  // once.
   virtual void PrepDraw();
+
+  // ---- screen scale (UI thread) ----
+  // Shows the editor `scale` times larger: the window and the back buffer
+  // become DeviceWidth() x DeviceHeight() device pixels, while controls,
+  // events and dirty rectangles stay in editor pixels. Scales above 1 draw
+  // from the pictures at twice the size, loaded on the first such call; if
+  // any of them is missing or not exactly twice its picture's size, the
+  // whole editor draws from the scale-1 set instead. False, with the scale
+  // kept, for a scale EditorScale::IsAcceptedScale refuses or when the new
+  // back buffer could not be made. An open window follows through
+  // OnScaleChanged.
+  bool SetScale(double scale);
+  double Scale() const { return mScale; }
+  int DeviceWidth() const;
+  int DeviceHeight() const;
+  // True while the pictures at twice the size are drawn.
+  bool UsesHighResolutionPictures() const { return mHighResolution; }
+  // The platform's chance to resize an open window after a scale change.
+  virtual void OnScaleChanged() {}
 
   // The host's run loop (on Linux a Steinberg::Linux::IRunLoop*), handed over
   // by the view bridge before OpenWindow. Platforms without one ignore it.
@@ -134,4 +155,28 @@ protected:
   int mCapturedIdx = -1;
   int mLastDragX = 0, mLastDragY = 0;
   StringBuf mBundleIdentifier;
+
+private:
+  // A picture this editor loaded, with its twice-size drawing once found.
+  struct Picture
+  {
+    int mID;
+    StringBuf mName;
+    RasterImage* mImage;
+    RasterImage* mImage2x;
+  };
+
+  void RememberPicture(int id, const char* name, RasterImage* image);
+  // Finds or loads the twice-size drawing of every picture; true when all
+  // of them have one.
+  bool LoadHighResolutionPictures();
+  RasterImage* HighResolutionOf(const RasterImage* image) const;
+  RasterScaledArea* ScaledArea(const RasterImage& source, int x, int y, int w, int h, double scale);
+  bool DrawBitmapScaled(const IBitmap& bitmap, const IRECT& dest, int srcX, int srcY, const IChannelBlend* pBlend);
+
+  double mScale = 1.0;
+  bool mHighResolution = false;
+  PtrList<Picture> mPictures{true};
+  // Picture areas prepared for the current scale, made on their first paint.
+  PtrList<RasterScaledArea> mScaledAreas{true};
 };

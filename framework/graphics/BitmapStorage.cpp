@@ -12,10 +12,10 @@ BitmapStorage::~BitmapStorage()
   mEntries.Empty();
 }
 
-bool BitmapStorage::Add(RasterImage* image, int id)
+bool BitmapStorage::Add(RasterImage* image, int id, int resolution)
 {
   if (!image) return false;
-  Entry* entry = new (std::nothrow) Entry{id, image};
+  Entry* entry = new (std::nothrow) Entry{id, resolution, image};
   RecursiveMutex::Lock lock(mMutex);
   if (!entry || !mEntries.Add(entry))
   {
@@ -26,13 +26,13 @@ bool BitmapStorage::Add(RasterImage* image, int id)
   return true;
 }
 
-RasterImage* BitmapStorage::Find(int id)
+RasterImage* BitmapStorage::Find(int id, int resolution)
 {
   RecursiveMutex::Lock lock(mMutex);
   for (int i = 0; i < mEntries.GetSize(); ++i)
   {
     Entry* entry = mEntries.Get(i);
-    if (entry->mID == id) return entry->mImage;
+    if (entry->mID == id && entry->mResolution == resolution) return entry->mImage;
   }
   return nullptr;
 }

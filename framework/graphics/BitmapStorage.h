@@ -1,5 +1,8 @@
 // The process-wide cache of decoded pictures, shared by every plug-in
-// instance and editor for as long as the module stays loaded.
+// instance and editor for as long as the module stays loaded. It keeps two
+// sets under the same ids: the pictures drawn for scale 1 (resolution 1)
+// and the same drawings at twice the size for larger screen scales
+// (resolution 2).
 #pragma once
 
 #include "util/mutex.h"
@@ -19,15 +22,16 @@ public:
 
   // Appends an entry under the lock and takes ownership of the image. False
   // (and the image deleted) when the list could not grow or image is null.
-  bool Add(RasterImage* image, int id);
-  // The image of the first entry with that id, or null.
-  RasterImage* Find(int id);
+  bool Add(RasterImage* image, int id, int resolution = 1);
+  // The image of the first entry with that id and resolution, or null.
+  RasterImage* Find(int id, int resolution = 1);
   int Size();
 
 private:
   struct Entry
   {
     int mID;
+    int mResolution;
     RasterImage* mImage;
   };
 

@@ -3,16 +3,36 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "framework/graphics/EditorScale.h"
+
 namespace EventMapping {
 
-EditorPoint ViewPixelToEditor(int column, int row)
+EditorPoint ViewPixelToEditor(int column, int row, double scale)
 {
-  return EditorPoint{column - kViewOffsetX, row - kViewOffsetY};
+  return EditorPoint{EditorScale::DeviceToEditor(column, scale) - kViewOffsetX,
+                     EditorScale::DeviceToEditor(row, scale) - kViewOffsetY};
 }
 
-WindowRect GrownInvalidation(const IRECT& dirty)
+namespace {
+
+WindowRect WindowRectOf(const IRECT& r)
 {
-  return WindowRect{dirty.L, dirty.T, dirty.R - dirty.L + 1, dirty.B - dirty.T + 1};
+  return WindowRect{r.L, r.T, r.R - r.L, r.B - r.T};
+}
+
+} // namespace
+
+WindowRect GrownInvalidation(const IRECT& dirty, double scale)
+{
+  // Built by hand, not through IRECT's empty test: an all-zero union still
+  // invalidates its one pixel.
+  const IRECT grown(dirty.L, dirty.T, dirty.R + 1, dirty.B + 1);
+  return WindowRectOf(EditorScale::ToDevice(grown, scale));
+}
+
+WindowRect EditorToWindow(const IRECT& editor, double scale)
+{
+  return WindowRectOf(EditorScale::ToDevice(editor, scale));
 }
 
 WindowRect ClipToWindow(const WindowRect& r, int width, int height)
@@ -26,9 +46,9 @@ WindowRect ClipToWindow(const WindowRect& r, int width, int height)
   return WindowRect{static_cast<int>(l), static_cast<int>(t), static_cast<int>(rr - l), static_cast<int>(b - t)};
 }
 
-IRECT PaintAreaToEditor(const WindowRect& area)
+IRECT PaintAreaToEditor(const WindowRect& area, double scale)
 {
-  return IRECT(area.x, area.y, area.x + area.w, area.y + area.h);
+  return EditorScale::ToEditor(IRECT(area.x, area.y, area.x + area.w, area.y + area.h), scale);
 }
 
 IMouseMod MouseModFor(EMouseKind kind, const ModifierKeys& keys)

@@ -1,7 +1,9 @@
 // Window-system-independent translation between a platform view and the
 // graphics core: positions, invalidation rectangles, mouse modifiers, key
 // codes, double clicks, wheel steps and back-buffer pixel formats. The X11
-// window uses it; another window system can reuse every piece.
+// window uses it; another window system can reuse every piece. Window
+// positions and areas are in device pixels: at a screen scale s they are s
+// times the editor's (EditorScale.h); scale 1 maps pixel for pixel.
 #pragma once
 
 #include <cstddef>
@@ -12,8 +14,9 @@
 namespace EventMapping {
 
 // A view pixel (column c, row r from the view's top-left corner) reaches the
-// core as editor position (c - 2, r - 2). The offsets are the editor's own
-// convention and apply on every window system.
+// core as editor position (floor(c / s) - 2, floor(r / s) - 2). The offsets
+// are the editor's own convention, in editor pixels, on every window system
+// and at every scale.
 constexpr int kViewOffsetX = 2;
 constexpr int kViewOffsetY = 2;
 
@@ -22,7 +25,7 @@ struct EditorPoint
   int x = 0, y = 0;
 };
 
-EditorPoint ViewPixelToEditor(int column, int row);
+EditorPoint ViewPixelToEditor(int column, int row, double scale = 1.0);
 
 // A rectangle of a top-down window: origin top-left, y growing downwards.
 struct WindowRect
@@ -32,16 +35,20 @@ struct WindowRect
 };
 
 // The window area to invalidate for a dirty union: the union grown by one
-// pixel on the right and at the bottom (x = L, y = T, w = W + 1, h = H + 1).
-WindowRect GrownInvalidation(const IRECT& dirty);
+// editor pixel on the right and at the bottom, (L, T, R + 1, B + 1), widened
+// to whole device pixels (at scale 1: x = L, y = T, w = W + 1, h = H + 1).
+WindowRect GrownInvalidation(const IRECT& dirty, double scale = 1.0);
+
+// The device pixels an editor rectangle touches, as a window area.
+WindowRect EditorToWindow(const IRECT& editor, double scale = 1.0);
 
 // Part of r inside a window of width x height pixels; empty (all 0) when
 // nothing is left.
 WindowRect ClipToWindow(const WindowRect& r, int width, int height);
 
-// The editor rectangle a paint request for a window area covers
-// (L = x, T = y, R = x + w, B = y + h).
-IRECT PaintAreaToEditor(const WindowRect& area);
+// The editor rectangle a paint request for a window area covers, widened to
+// whole editor pixels (at scale 1: L = x, T = y, R = x + w, B = y + h).
+IRECT PaintAreaToEditor(const WindowRect& area, double scale = 1.0);
 
 // Modifier keys held during an event. `command` is the platform's command
 // key or its stand-in (Super / Mod4 on X11).

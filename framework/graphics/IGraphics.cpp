@@ -1,13 +1,18 @@
 #include "framework/IGraphics.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "framework/IEffectBase.h"
 #include "framework/IParam.h"
 #include "framework/graphics/BitmapStorage.h"
+#include "framework/graphics/EditorScale.h"
 #include "framework/graphics/IControl.h"
+#include "framework/graphics/LoadImgFromResource.h"
 #include "framework/raster/RasterBlit.h"
 #include "framework/raster/RasterImage.h"
+#include "framework/raster/RasterScaledArea.h"
 
 namespace {
 
@@ -55,7 +60,100 @@ void IGraphics::SetParameterFromPlug(int paramIdx, double value, bool normalized
 
 void IGraphics::PrepDraw()
 {
-  if (!mBackBuffer) mBackBuffer = RasterImage::Create(mWidth, mHeight);
+  if (!mBackBuffer) mBackBuffer = RasterImage::Create(DeviceWidth(), DeviceHeight());
+}
+
+int IGraphics::DeviceWidth() const
+{
+  return EditorScale::ScaledLength(mWidth, mScale);
+}
+
+int IGraphics::DeviceHeight() const
+{
+  return EditorScale::ScaledLength(mHeight, mScale);
+}
+
+bool IGraphics::SetScale(double scale)
+{
+  if (!EditorScale::IsAcceptedScale(scale)) return false;
+  if (scale == mScale) return true;
+  if (mBackBuffer)
+  {
+    RasterImage* resized =
+      RasterImage::Create(EditorScale::ScaledLength(mWidth, scale), EditorScale::ScaledLength(mHeight, scale));
+    if (!resized) return false;
+    delete mBackBuffer;
+    mBackBuffer = resized;
+  }
+  mScale = scale;
+  mScaledAreas.Empty(); // prepared for the old scale
+  mHighResolution = mScale > 1.0 && LoadHighResolutionPictures();
+  OnScaleChanged();
+  return true;
+}
+
+void IGraphics::RememberPicture(int id, const char* name, RasterImage* image)
+{
+  for (int i = 0; i < mPictures.GetSize(); ++i)
+    if (mPictures.Get(i)->mImage == image) return;
+  Picture* picture = new (std::nothrow) Picture{id, StringBuf(), image, nullptr};
+  // Without a record the picture is drawn from its scale-1 image.
+  if (!picture || !picture->mName.Set(name) || !mPictures.Add(picture))
+  {
+    delete picture;
+    return;
+  }
+  if (mScale > 1.0) mHighResolution = LoadHighResolutionPictures();
+}
+
+bool IGraphics::LoadHighResolutionPictures()
+{
+  bool all = mPictures.GetSize() > 0;
+  for (int i = 0; i < mPictures.GetSize(); ++i)
+  {
+    Picture* picture = mPictures.Get(i);
+    if (!picture->mImage2x)
+    {
+      const int w = picture->mImage->getWidth() * 2, h = picture->mImage->getHeight() * 2;
+      RasterImage* image = s_bitmapCache.Find(picture->mID, 2);
+      if (!image)
+      {
+        // Decoded outside the cache's lock, like the scale-1 set.
+        StringBuf name;
+        if (HighResolutionName(picture->mName.Get(), &name)) image = OSLoadBitmap(picture->mID, name.Get());
+        // A drawing of another size would put every control out of place.
+        if (image && (image->getWidth() != w || image->getHeight() != h))
+        {
+          delete image;
+          image = nullptr;
+        }
+        if (image && !s_bitmapCache.Add(image, picture->mID, 2)) image = nullptr;
+      }
+      if (image && image->getWidth() == w && image->getHeight() == h) picture->mImage2x = image;
+    }
+    all = all && picture->mImage2x;
+  }
+  return all;
+}
+
+RasterImage* IGraphics::HighResolutionOf(const RasterImage* image) const
+{
+  for (int i = 0; i < mPictures.GetSize(); ++i)
+    if (mPictures.Get(i)->mImage == image) return mPictures.Get(i)->mImage2x;
+  return nullptr;
+}
+
+RasterScaledArea* IGraphics::ScaledArea(const RasterImage& source, int x, int y, int w, int h, double scale)
+{
+  for (int i = 0; i < mScaledAreas.GetSize(); ++i)
+    if (mScaledAreas.Get(i)->Shows(&source, x, y, w, h)) return mScaledAreas.Get(i);
+  RasterScaledArea* area = RasterScaledArea::Create(source, x, y, w, h, scale);
+  if (area && !mScaledAreas.Add(area))
+  {
+    delete area;
+    return nullptr;
+  }
+  return area;
 }
 
 void IGraphics::AttachBackground(int id, const char* name)
@@ -85,6 +183,7 @@ IBitmap IGraphics::LoadIBitmap(int id, const char* name, int nStates, bool frame
     image = OSLoadBitmap(id, name);
     if (!image || !s_bitmapCache.Add(image, id)) return IBitmap(nullptr, 0, 0, nStates, framesAreHorizontal);
   }
+  RememberPicture(id, name, image);
   return IBitmap(image, image->getWidth(), image->getHeight(), nStates, framesAreHorizontal);
 }
 
@@ -119,6 +218,11 @@ bool IGraphics::Draw(IRECT* pR)
 
 bool IGraphics::DrawBitmap(IBitmap* pBitmap, IRECT* pDest, int srcX, int srcY, const IChannelBlend* pBlend)
 {
+  if (mScale != 1.0)
+  {
+    if (mBackBuffer && pBitmap && pBitmap->mImage) DrawBitmapScaled(*pBitmap, *pDest, srcX, srcY, pBlend);
+    return true;
+  }
   const IRECT r = pDest->Intersect(mClipRect);
   if (!mBackBuffer || !pBitmap || !pBitmap->mImage || r.Empty()) return true;
   const int sx = srcX + r.L - pDest->L;
@@ -126,6 +230,47 @@ bool IGraphics::DrawBitmap(IBitmap* pBitmap, IRECT* pDest, int srcX, int srcY, c
   const float weight = pBlend ? pBlend->mBlendWeight : 1.0f;
   RasterBlit(*pBitmap->mImage, sx, sy, r.W(), r.H(), *mBackBuffer, r.L, r.T, RasterBlendFor(pBlend), weight);
   return true;
+}
+
+bool IGraphics::DrawBitmapScaled(const IBitmap& bitmap, const IRECT& dest, int srcX, int srcY,
+                                 const IChannelBlend* pBlend)
+{
+  // The part of the picture the 1:1 blit would show, in editor pixels: the
+  // source area cut to the picture, and where it lands.
+  const int64_t sx0 = std::max<int64_t>(srcX, 0), sy0 = std::max<int64_t>(srcY, 0);
+  const int64_t sx1 = std::min<int64_t>(int64_t(srcX) + dest.W(), bitmap.mImage->getWidth());
+  const int64_t sy1 = std::min<int64_t>(int64_t(srcY) + dest.H(), bitmap.mImage->getHeight());
+  if (sx1 <= sx0 || sy1 <= sy0) return false;
+  const IRECT shown(int(dest.L + sx0 - srcX), int(dest.T + sy0 - srcY), int(dest.L + sx1 - srcX),
+                    int(dest.T + sy1 - srcY));
+  const IRECT clip = shown.Intersect(mClipRect);
+  if (clip.W() <= 0 || clip.H() <= 0) return false;
+  const IRECT device = EditorScale::ToDevice(clip, mScale);
+
+  const RasterImage* source = bitmap.mImage;
+  int factor = 1;
+  if (mHighResolution)
+  {
+    if (const RasterImage* image2x = HighResolutionOf(bitmap.mImage))
+    {
+      source = image2x;
+      factor = 2;
+    }
+  }
+  const ERasterBlend mode = RasterBlendFor(pBlend);
+  const float weight = pBlend ? pBlend->mBlendWeight : 1.0f;
+  if (mScale == factor)
+  {
+    // The twice-size drawing at scale 2: pixel for pixel.
+    return RasterBlit(*source, int(factor * sx0) + device.L - factor * shown.L,
+                      int(factor * sy0) + device.T - factor * shown.T, device.W(), device.H(), *mBackBuffer, device.L,
+                      device.T, mode, weight);
+  }
+  RasterScaledArea* area = ScaledArea(*source, int(factor * sx0), int(factor * sy0), int(factor * (sx1 - sx0)),
+                                      int(factor * (sy1 - sy0)), mScale / factor);
+  if (!area) return false;
+  return RasterBlitScaled(*area, shown.L * mScale, shown.T * mScale, *mBackBuffer, device.L, device.T, device.R,
+                          device.B, mode, weight);
 }
 
 bool IGraphics::DrawBitmap(IBitmap* pBitmap, IRECT* pDest, int frame, const IChannelBlend* pBlend)

@@ -38,6 +38,26 @@ bool ResourceFileName(const char* name, StringBuf* fileName)
   return fileName->Set(file.c_str());
 }
 
+bool HighResolutionName(const char* name, StringBuf* highResName)
+{
+  StringBuf fileName;
+  if (!highResName || !ResourceFileName(name, &fileName)) return false;
+  const char* dot = std::strrchr(name, '.');
+  if (!dot) return false; // the name is just "png"
+  std::string result;
+  try
+  {
+    result.assign(name, size_t(dot - name));
+    result += "@2x";
+    result += dot;
+  }
+  catch (...)
+  {
+    return false;
+  }
+  return highResName->Set(result.c_str());
+}
+
 RasterImage* LoadImgFromResource(const char* bundleID, const char* name)
 {
   StringBuf fileName;

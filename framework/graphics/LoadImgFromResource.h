@@ -13,6 +13,11 @@ class RasterImage;
 // or an empty base name.
 bool ResourceFileName(const char* name, StringBuf* fileName);
 
+// The name of the same picture drawn at twice the size: "@2x" before the
+// extension ("resources/img/BG@2x.png" for "resources/img/BG.png"). False
+// for a name ResourceFileName rejects.
+bool HighResolutionName(const char* name, StringBuf* highResName);
+
 // A new decoded image, or null when the name is rejected, the bundle is not
 // registered, the file is missing or it does not decode.
 RasterImage* LoadImgFromResource(const char* bundleID, const char* name);

@@ -4,6 +4,7 @@
 #pragma once
 
 class RasterImage;
+class RasterScaledArea;
 
 enum class ERasterBlend
 {
@@ -18,3 +19,11 @@ enum class ERasterBlend
 // Returns false when nothing was composited.
 bool RasterBlit(const RasterImage& src, int srcX, int srcY, int w, int h,
                 RasterImage& dst, int dstX, int dstY, ERasterBlend mode, float weight);
+
+// Composites `area` enlarged or reduced by its scale, its top-left corner at
+// the device position (originX, originY) of dst (fractions allowed), onto the
+// device pixels [clipL, clipR) x [clipT, clipB) of dst (cut to dst's bounds).
+// Modes and weight as for RasterBlit. Returns false when nothing was
+// composited.
+bool RasterBlitScaled(RasterScaledArea& area, double originX, double originY, RasterImage& dst, int clipL,
+                      int clipT, int clipR, int clipB, ERasterBlend mode, float weight);

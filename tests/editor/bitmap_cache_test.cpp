@@ -137,6 +137,28 @@ TEST(ResourceName, BaseNameAndPngTypeOnly)
   }
 }
 
+TEST(BitmapCache, HighResolutionNameInsertsTheSuffixBeforeTheExtension)
+{
+  struct Case { const char* name; const char* highRes; } cases[] = {
+    {"resources/img/BG.png", "resources/img/BG@2x.png"},
+    {"BOOST.PNG", "BOOST@2x.PNG"},
+    {"a.b/KNOB.png", "a.b/KNOB@2x.png"}, // the last dot of the whole name
+    {"png", nullptr},                    // accepted as a resource name, but has no extension to put it before
+    {"BG.jpg", nullptr},
+    {nullptr, nullptr},
+  };
+  for (const auto& c : cases)
+  {
+    StringBuf name;
+    const bool ok = HighResolutionName(c.name, &name);
+    EXPECT_EQ(ok, c.highRes != nullptr) << (c.name ? c.name : "(null)");
+    if (ok && c.highRes)
+    {
+      EXPECT_STREQ(name.Get(), c.highRes);
+    }
+  }
+}
+
 // A bundle folder on disk with two pictures and one damaged file.
 class BundleOnDisk : public ::testing::Test
 {

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "framework/raster/RasterBlit.h"
 #include "framework/raster/RasterImage.h"
+#include "framework/raster/RasterScaledArea.h"
 
 namespace {
 
@@ -157,5 +159,58 @@ INSTANTIATE_TEST_SUITE_P(Table, BlitClipping,
                                            ClipCase{0, 0, 0, 4, 0, 0},      // zero width
                                            ClipCase{0, 0, -3, 4, 0, 0},     // negative width
                                            ClipCase{1, 1, 2147483647, 2147483647, -2147483647, 1})); // no overflow
+
+} // namespace
+
+namespace {
+
+TEST(RasterBlitScaled, ModesWeightsAndBoundsMatchTheUnscaledBlit)
+{
+  // A half-transparent red area enlarged three times onto opaque blue: every
+  // covered pixel must equal what the 1:1 blit makes of one pixel.
+  Image src = Make(2, 2, 0x80800000);
+  std::unique_ptr<RasterScaledArea> area(RasterScaledArea::Create(*src, 0, 0, 2, 2, 3.0));
+  ASSERT_NE(area, nullptr);
+  struct Case { ERasterBlend mode; float weight; } cases[] = {
+    {ERasterBlend::kOver, 1.0f}, {ERasterBlend::kCopy, 1.0f}, {ERasterBlend::kCopy, 0.25f},
+    {ERasterBlend::kAdditive, 1.0f}, {ERasterBlend::kOver, 0.5f},
+  };
+  for (const Case& c : cases)
+  {
+    Image expected = Make(1, 1, 0xff0000ff);
+    RasterBlit(*src, 0, 0, 1, 1, *expected, 0, 0, c.mode, c.weight);
+    Image dst = Make(8, 8, 0xff0000ff);
+    EXPECT_TRUE(RasterBlitScaled(*area, 1.0, 1.0, *dst, 1, 1, 7, 7, c.mode, c.weight));
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+      {
+        const bool inside = x >= 1 && x < 7 && y >= 1 && y < 7;
+        EXPECT_TRUE(Near(dst->GetPixel(x, y), inside ? expected->GetPixel(0, 0) : 0xff0000ff, 1))
+          << int(c.mode) << " " << c.weight << " at " << x << "," << y;
+      }
+  }
+
+  Image dst = Make(4, 4, 0xff0000ff);
+  EXPECT_FALSE(RasterBlitScaled(*area, 0.0, 0.0, *dst, 4, 0, 9, 9, ERasterBlend::kOver, 1.0f)) << "clip outside dst";
+  EXPECT_FALSE(RasterBlitScaled(*area, std::nan(""), 0.0, *dst, 0, 0, 4, 4, ERasterBlend::kOver, 1.0f));
+  EXPECT_FALSE(RasterBlitScaled(*area, 0.0, 0.0, *dst, 0, 0, 4, 4, ERasterBlend::kOver, 0.0f));
+  EXPECT_TRUE(RasterBlitScaled(*area, -100.0, -100.0, *dst, -50, -50, 50, 50, ERasterBlend::kOver, 1.0f))
+    << "far-off origins and clips are cut to dst";
+}
+
+TEST(RasterBlitScaled, AreaMustLieInsideItsPicture)
+{
+  Image src = Make(4, 6, 0xffffffff);
+  struct Case { int x, y, w, h; double scale; bool ok; } cases[] = {
+    {0, 0, 4, 6, 1.5, true}, {0, 2, 4, 2, 0.5, true}, {1, 0, 4, 6, 2.0, false}, {0, 5, 4, 2, 2.0, false},
+    {-1, 0, 2, 2, 2.0, false}, {0, 0, 0, 2, 2.0, false}, {0, 0, 2, 2, 0.0, false},
+    {0, 0, 2, 2, std::numeric_limits<double>::infinity(), false},
+  };
+  for (const Case& c : cases)
+  {
+    std::unique_ptr<RasterScaledArea> area(RasterScaledArea::Create(*src, c.x, c.y, c.w, c.h, c.scale));
+    EXPECT_EQ(area != nullptr, c.ok) << c.x << "," << c.y << " " << c.w << "x" << c.h << " @" << c.scale;
+  }
+}
 
 } // namespace

@@ -5,8 +5,10 @@
 #include <X11/keysym.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
+#include "framework/graphics/EditorScale.h"
 #include "framework/graphics/EventMapping.h"
 #include "framework/graphics/X11Input.h"
 
@@ -307,4 +309,112 @@ TEST(EventMappingPixels, UnsupportedLayoutsWriteNothing)
     EXPECT_FALSE(ConvertArgbRow(src, 1, f, out));
     for (uint8_t b : out) EXPECT_EQ(b, 0xEE);
   }
+}
+
+// ---- the editor at a screen scale ----
+
+TEST(EditorScaleGeometry, AcceptedScalesAndDeviceLengths)
+{
+  struct Case { double scale; bool accepted; int width, height; };
+  const Case cases[] = {
+    {1.0, true, 554, 228},
+    {1.5, true, 831, 342},
+    {2.0, true, 1108, 456},
+    {1.25, true, 693, 285}, // 692.5 rounds away from zero
+    {4.0, true, 2216, 912},
+    {0.5, true, 277, 114},
+    {4.0000001, false, 0, 0},
+    {0.0, false, 0, 0},
+    {-1.5, false, 0, 0},
+    {std::numeric_limits<double>::infinity(), false, 0, 0},
+    {std::numeric_limits<double>::quiet_NaN(), false, 0, 0},
+  };
+  for (const Case& k : cases)
+  {
+    EXPECT_EQ(EditorScale::IsAcceptedScale(k.scale), k.accepted) << k.scale;
+    if (!k.accepted) continue;
+    EXPECT_EQ(EditorScale::ScaledLength(554, k.scale), k.width) << k.scale;
+    EXPECT_EQ(EditorScale::ScaledLength(228, k.scale), k.height) << k.scale;
+  }
+}
+
+TEST(EventMappingScaled, PointerPositionsAreDividedByTheScale)
+{
+  struct Case { double scale; int c, r, x, y; };
+  const Case cases[] = {
+    {1.0, 10, 10, 8, 8},
+    {1.5, 15, 15, 8, 8},
+    {1.5, 16, 14, 8, 7},      // 10.67 and 9.33 land in editor pixels 10 and 9
+    {1.5, 552, 46, 366, 28},  // 368 and 30.67: the Boost knob's left edge
+    {2.0, 20, 20, 8, 8},
+    {2.0, 21, 21, 8, 8},      // both device pixels of editor pixel 10
+    {2.0, 736, 62, 366, 29},
+    {2.0, 0, 0, -2, -2},
+    {2.0, -1, -3, -3, -4},    // left of and above the window (a drag): floor, not truncation
+    {1.1, 33, 11, 28, 8},     // 33 / 1.1 is 30 even though the division lands a hair below
+  };
+  for (const Case& k : cases)
+  {
+    const EditorPoint p = ViewPixelToEditor(k.c, k.r, k.scale);
+    EXPECT_EQ(p.x, k.x) << k.scale << ": " << k.c << "," << k.r;
+    EXPECT_EQ(p.y, k.y) << k.scale << ": " << k.c << "," << k.r;
+  }
+}
+
+TEST(EventMappingScaled, RectanglesWidenToWholePixels)
+{
+  struct Case
+  {
+    double scale;
+    IRECT dirty;
+    WindowRect invalidated; // dirty grown by one editor pixel, in device pixels
+    WindowRect shown;       // dirty itself in device pixels
+  };
+  const Case cases[] = {
+    {1.0, IRECT(366, 29, 400, 60), {366, 29, 35, 32}, {366, 29, 34, 31}},
+    {2.0, IRECT(366, 29, 400, 60), {732, 58, 70, 64}, {732, 58, 68, 62}},
+    // Odd edges at 1.5 fall inside device pixels: the whole pixel counts.
+    {1.5, IRECT(237, 87, 317, 141), {355, 130, 122, 83}, {355, 130, 121, 82}},
+    {1.5, IRECT(0, 0, 554, 228), {0, 0, 833, 344}, {0, 0, 831, 342}},
+    {1.5, IRECT(5, 7, 5, 7), {7, 10, 2, 2}, {7, 10, 0, 0}}, // no area: invalidates, shows nothing
+  };
+  for (const Case& k : cases)
+  {
+    const WindowRect inv = GrownInvalidation(k.dirty, k.scale);
+    EXPECT_EQ(inv.x, k.invalidated.x) << k.scale;
+    EXPECT_EQ(inv.y, k.invalidated.y) << k.scale;
+    EXPECT_EQ(inv.w, k.invalidated.w) << k.scale;
+    EXPECT_EQ(inv.h, k.invalidated.h) << k.scale;
+    const WindowRect shown = EditorToWindow(k.dirty, k.scale);
+    EXPECT_EQ(shown.x, k.shown.x) << k.scale;
+    EXPECT_EQ(shown.y, k.shown.y) << k.scale;
+    EXPECT_EQ(shown.w, k.shown.w) << k.scale;
+    EXPECT_EQ(shown.h, k.shown.h) << k.scale;
+  }
+}
+
+TEST(EventMappingScaled, PaintAreasCoverEveryEditorPixelTheyTouch)
+{
+  struct Case { double scale; WindowRect area; IRECT editor; };
+  const Case cases[] = {
+    {1.0, {366, 29, 35, 32}, IRECT(366, 29, 401, 61)},
+    {2.0, {732, 58, 70, 64}, IRECT(366, 29, 401, 61)},
+    {2.0, {733, 59, 1, 1}, IRECT(366, 29, 367, 30)},  // one device pixel: its one editor pixel
+    {1.5, {355, 130, 122, 83}, IRECT(236, 86, 318, 142)},
+    {1.5, {0, 0, 831, 342}, IRECT(0, 0, 554, 228)},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(PaintAreaToEditor(k.area, k.scale), k.editor) << k.scale << ": " << k.area.x << "," << k.area.y;
+
+  // Round trip: the editor area of a paint, shown again, covers the paint.
+  for (double scale : {1.0, 1.25, 1.5, 2.0, 3.0})
+    for (int x = 0; x < 12; ++x)
+    {
+      const WindowRect area{x, 2 * x, 3 + x % 4, 1 + x % 3};
+      const WindowRect back = EditorToWindow(PaintAreaToEditor(area, scale), scale);
+      EXPECT_LE(back.x, area.x) << scale;
+      EXPECT_LE(back.y, area.y) << scale;
+      EXPECT_GE(back.x + back.w, area.x + area.w) << scale;
+      EXPECT_GE(back.y + back.h, area.y + area.h) << scale;
+    }
 }

@@ -1,0 +1,78 @@
+#include "framework/raster/RasterScaledArea.h"
+
+#include <pixman.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#include "framework/raster/RasterImage.h"
+
+namespace {
+
+// Smoothing for the scale: a cubic reconstruction of the source, sampled
+// over the footprint of one device pixel (a box as wide as the pixel in
+// source pixels), so that reduced pictures do not alias and enlarged ones
+// stay smooth. Falls back to bilinear when pixman cannot build the kernel.
+bool SetSmoothingFilter(pixman_image_t* image, double scale)
+{
+  const pixman_fixed_t sourcePerDevice = pixman_double_to_fixed(1.0 / scale);
+  int nValues = 0;
+  pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+    &nValues, sourcePerDevice, sourcePerDevice, PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_BOX,
+    PIXMAN_KERNEL_BOX, 4, 4);
+  bool ok = false;
+  if (params)
+  {
+    ok = pixman_image_set_filter(image, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, nValues);
+    std::free(params);
+  }
+  return ok || pixman_image_set_filter(image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+}
+
+pixman_image_t* MakeView(pixman_format_code_t format, const RasterImage& src, int x, int y, int w, int h,
+                         double scale)
+{
+  // The area's first pixel and the source's row stride: no copy.
+  uint32_t* first = const_cast<uint32_t*>(src.getPixels()) + int64_t(y) * src.getRowSpan() + x;
+  pixman_image_t* image = pixman_image_create_bits(format, w, h, first, src.getRowSpan() * int(sizeof(uint32_t)));
+  if (!image) return nullptr;
+  pixman_image_set_repeat(image, PIXMAN_REPEAT_PAD);
+  if (!SetSmoothingFilter(image, scale))
+  {
+    pixman_image_unref(image);
+    return nullptr;
+  }
+  return image;
+}
+
+} // namespace
+
+RasterScaledArea* RasterScaledArea::Create(const RasterImage& src, int x, int y, int w, int h, double scale)
+{
+  if (!(std::isfinite(scale) && scale > 0.0)) return nullptr;
+  if (w < 1 || h < 1 || x < 0 || y < 0 || x > src.getWidth() - w || y > src.getHeight() - h) return nullptr;
+  RasterScaledArea* area = new (std::nothrow) RasterScaledArea;
+  if (!area) return nullptr;
+  area->mSource = &src;
+  area->mX = x;
+  area->mY = y;
+  area->mW = w;
+  area->mH = h;
+  area->mScale = scale;
+  area->mImage = MakeView(PIXMAN_a8r8g8b8, src, x, y, w, h, scale);
+  area->mOpaqueView = MakeView(PIXMAN_x8r8g8b8, src, x, y, w, h, scale);
+  if (!area->mImage || !area->mOpaqueView)
+  {
+    delete area;
+    return nullptr;
+  }
+  return area;
+}
+
+RasterScaledArea::~RasterScaledArea()
+{
+  if (mOpaqueView) pixman_image_unref(mOpaqueView);
+  if (mImage) pixman_image_unref(mImage);
+}

@@ -19,7 +19,12 @@ using fakehost::Edit;
 class Layout : public ::testing::Test
 {
 protected:
-  static void SetUpTestSuite() { bundle = new TempBundle(kVARNOKBundleID, kAllPictures); }
+  static void SetUpTestSuite()
+  {
+    std::vector<std::string> pictures = kAllPictures;
+    pictures.insert(pictures.end(), kAllPictures2x.begin(), kAllPictures2x.end());
+    bundle = new TempBundle(kVARNOKBundleID, pictures);
+  }
   static void TearDownTestSuite()
   {
     delete bundle;
@@ -245,6 +250,17 @@ TEST_F(Layout, DoubleClickRestoresTheValuesAtCreation)
     EXPECT_EQ(handler.edits[0].value, initial[i - 1]);
   }
   EXPECT_DOUBLE_EQ(plug->GetParam(VARNOK::kOutput)->Value(), 0.0);
+}
+
+TEST_F(Layout, GeneratedTwiceSizeSetFitsEveryPicture)
+{
+  // Any picture that is not exactly twice its scale-1 size would drop the
+  // whole editor back to the enlarged scale-1 set.
+  ASSERT_TRUE(graphics->SetScale(2.0));
+  EXPECT_TRUE(graphics->UsesHighResolutionPictures());
+  EXPECT_EQ(graphics->DeviceWidth(), 1108);
+  EXPECT_EQ(graphics->DeviceHeight(), 456);
+  ASSERT_TRUE(graphics->SetScale(1.0));
 }
 
 TEST_F(Layout, SecondInstanceSharesTheDecodedPictures)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "framework/raster/RasterImage.h"
 #include "plugin/VARNOK/VARNOK.h"
 #include "plugin/VARNOK/VARNOKEditor.h"
 #include "tests/editor/BundleFixture.h"
@@ -34,6 +35,30 @@ TEST(MissingPictures, OneMissingPictureGivesNoEditor)
   TempBundle bundle(kVARNOKBundleID, {"BG.png", "BOOST.png", "FREQ.png", "OUT.png", "OVER.png"});
   ASSERT_TRUE(bundle.Ok());
   ExpectNoEditor();
+}
+
+TEST(MissingPictures, MissingTwiceSizePictureKeepsTheEditorOnTheScaleOneSet)
+{
+  std::vector<std::string> pictures = kAllPictures;
+  for (const std::string& name : kAllPictures2x)
+    if (name != "BOOST@2x.png") pictures.push_back(name);
+  TempBundle bundle(kVARNOKBundleID, pictures);
+  ASSERT_TRUE(bundle.Ok());
+  VARNOK* plug = MakePlug();
+  ASSERT_NE(plug, nullptr);
+  IGraphics* graphics = plug->GetGUI();
+  ASSERT_NE(graphics, nullptr);
+  EXPECT_TRUE(graphics->SetScale(2.0));
+  EXPECT_FALSE(graphics->UsesHighResolutionPictures());
+  ASSERT_NE(graphics->GetBackBuffer(), nullptr);
+  EXPECT_EQ(graphics->GetBackBuffer()->getWidth(), 1108);
+  // Every control still draws: a full pass covers the whole buffer opaquely.
+  IRECT all(0, 0, 554, 228);
+  graphics->Draw(&all);
+  const RasterImage* back = graphics->GetBackBuffer();
+  for (int y = 0; y < back->getHeight(); y += 7)
+    for (int x = 0; x < back->getWidth(); x += 7) ASSERT_EQ(back->GetPixel(x, y) >> 24, 0xffu) << x << "," << y;
+  plug->release();
 }
 
 } // namespace

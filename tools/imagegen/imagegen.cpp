@@ -2,6 +2,8 @@
 // knobs and two two-state switches, all with their frames stacked top to
 // bottom. The editor places each strip's frame where VARNOKLayout.h says;
 // the geometry below keeps every scale, label and knob aligned with it.
+// Each picture is drawn twice: in editor pixels (BG.png) and the same
+// drawing at twice the resolution for high-density screens (BG@2x.png).
 //
 //   varnok_imagegen <output folder>
 #include <cairo.h>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/LoadImgFromResource.h"
 #include "plugin/VARNOK/VARNOKInfo.h"
 #include "plugin/VARNOK/VARNOKLayout.h"
 
@@ -100,6 +103,16 @@ void TextCentredAt(cairo_t* cr, const std::string& text, double x, double y)
   cairo_text_extents(cr, text.c_str(), &e);
   cairo_move_to(cr, x - e.x_bearing - e.width / 2, y - e.y_bearing - e.height / 2);
   cairo_show_text(cr, text.c_str());
+}
+
+// A transparent picture of w x h editor pixels at `resolution` device
+// pixels per editor pixel, with a context that draws in editor pixels.
+cairo_surface_t* Canvas(int w, int h, int resolution, cairo_t** cr)
+{
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * resolution, h * resolution);
+  *cr = cairo_create(s);
+  cairo_scale(*cr, resolution, resolution);
+  return s;
 }
 
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
@@ -312,10 +325,11 @@ void DrawKnob(cairo_t* cr, double cx, double cy, double body, double arcRadius, 
   cairo_stroke(cr);
 }
 
-cairo_surface_t* KnobStrip(int w, int h, int frames, double cx, double cy, double body, double arcRadius, bool bipolar)
+cairo_surface_t* KnobStrip(int resolution, int w, int h, int frames, double cx, double cy, double body,
+                           double arcRadius, bool bipolar)
 {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h * frames);
-  cairo_t* cr = cairo_create(s);
+  cairo_t* cr;
+  cairo_surface_t* s = Canvas(w, h * frames, resolution, &cr);
   for (int i = 0; i < frames; ++i)
     DrawKnob(cr, cx, cy + i * h, body, arcRadius, double(i) / (frames - 1), bipolar);
   cairo_destroy(cr);
@@ -324,10 +338,10 @@ cairo_surface_t* KnobStrip(int w, int h, int frames, double cx, double cy, doubl
 
 // ---- switches ----
 
-cairo_surface_t* OversamplingStrip()
+cairo_surface_t* OversamplingStrip(int resolution)
 {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kOverW, kOverH * 2);
-  cairo_t* cr = cairo_create(s);
+  cairo_t* cr;
+  cairo_surface_t* s = Canvas(kOverW, kOverH * 2, resolution, &cr);
   const double x = 96, y = 4, segW = 34, segH = 19;
   const char* names[2] = {"1x", "16x"};
   for (int frame = 0; frame < 2; ++frame)
@@ -357,10 +371,10 @@ cairo_surface_t* OversamplingStrip()
   return s;
 }
 
-cairo_surface_t* BypassStrip()
+cairo_surface_t* BypassStrip(int resolution)
 {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kByW, kByH * 2);
-  cairo_t* cr = cairo_create(s);
+  cairo_t* cr;
+  cairo_surface_t* s = Canvas(kByW, kByH * 2, resolution, &cr);
   for (int frame = 0; frame < 2; ++frame)
   {
     // Frame 1 (0): the input passes through, a red lamp. Frame 2 (1): the
@@ -409,7 +423,26 @@ cairo_surface_t* BypassStrip()
   return s;
 }
 
-bool Save(cairo_surface_t* s, const std::string& folder, const char* name)
+cairo_surface_t* BackgroundPicture(int resolution)
+{
+  cairo_t* cr;
+  cairo_surface_t* s = Canvas(kEditorW, kEditorH, resolution, &cr);
+  DrawBackground(cr);
+  cairo_destroy(cr);
+  return s;
+}
+
+// The file the editor looks up for a layout picture at a resolution.
+std::string FileName(const char* layoutFile, int resolution)
+{
+  StringBuf name, file;
+  if (resolution == 2) HighResolutionName(layoutFile, &name);
+  else name.Set(layoutFile);
+  ResourceFileName(name.Get(), &file);
+  return file.Get();
+}
+
+bool Save(cairo_surface_t* s, const std::string& folder, const std::string& name)
 {
   const std::string path = folder + "/" + name;
   const bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
@@ -430,21 +463,19 @@ int main(int argc, char** argv)
   }
   const std::string out = argv[1];
 
-  cairo_surface_t* bg = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kEditorW, kEditorH);
-  cairo_t* cr = cairo_create(bg);
-  DrawBackground(cr);
-  cairo_destroy(cr);
-
-  using VARNOKLayout::BaseName;
-  bool ok = Save(bg, out, BaseName(kBackground.file));
-  ok = Save(KnobStrip(kBigW, kBigH, kBoostKnob.frames, kBigCX, kBigCY, kBigBody, kBigArc, false), out,
-            BaseName(kBoostKnob.file)) && ok;
-  ok = Save(KnobStrip(kBigW, kBigH, kFrequencyKnob.frames, kBigCX, kBigCY, kBigBody, kBigArc, false), out,
-            BaseName(kFrequencyKnob.file)) && ok;
-  ok = Save(KnobStrip(kSmallW, kSmallH, kOutputKnob.frames, kSmallCX, kSmallCY, kSmallBody, kSmallArc, true), out,
-            BaseName(kOutputKnob.file)) && ok;
-  ok = Save(OversamplingStrip(), out, BaseName(kOversamplingSwitch.file)) && ok;
-  ok = Save(BypassStrip(), out, BaseName(kBypassSwitch.file)) && ok;
+  bool ok = true;
+  for (int res : {1, 2})
+  {
+    ok = Save(BackgroundPicture(res), out, FileName(kBackground.file, res)) && ok;
+    ok = Save(KnobStrip(res, kBigW, kBigH, kBoostKnob.frames, kBigCX, kBigCY, kBigBody, kBigArc, false), out,
+              FileName(kBoostKnob.file, res)) && ok;
+    ok = Save(KnobStrip(res, kBigW, kBigH, kFrequencyKnob.frames, kBigCX, kBigCY, kBigBody, kBigArc, false), out,
+              FileName(kFrequencyKnob.file, res)) && ok;
+    ok = Save(KnobStrip(res, kSmallW, kSmallH, kOutputKnob.frames, kSmallCX, kSmallCY, kSmallBody, kSmallArc, true),
+              out, FileName(kOutputKnob.file, res)) && ok;
+    ok = Save(OversamplingStrip(res), out, FileName(kOversamplingSwitch.file, res)) && ok;
+    ok = Save(BypassStrip(res), out, FileName(kBypassSwitch.file, res)) && ok;
+  }
 
   // Release the font caches so leak checkers see a clean exit.
   cairo_debug_reset_static_data();

@@ -11,6 +11,7 @@
 
 class IControl;
 class IEffectBase;
+class IHostRunLoop;
 class RasterImage;
 class RasterScaledArea;
 
@@ -54,9 +55,9 @@ public:
   // The platform's chance to resize an open window after a scale change.
   virtual void OnScaleChanged() {}
 
-  // The host's run loop (on Linux a Steinberg::Linux::IRunLoop*), handed over
-  // by the view bridge before OpenWindow. Platforms without one ignore it.
-  virtual void SetHostRunLoop(void* runLoop) { (void)runLoop; }
+  // The host's run loop, handed over by the view bridge before OpenWindow.
+  // Platforms without one ignore it.
+  virtual void SetHostRunLoop(IHostRunLoop* runLoop) { (void)runLoop; }
 
   // ---- platform operations ----
   // Presents the back buffer; false when there is no window.

@@ -12,7 +12,7 @@ IGraphicsLinux::~IGraphicsLinux()
   CloseWindow();
 }
 
-void IGraphicsLinux::SetHostRunLoop(void* runLoop)
+void IGraphicsLinux::SetHostRunLoop(IHostRunLoop* runLoop)
 {
   mRunLoop = runLoop;
 }
@@ -20,11 +20,11 @@ void IGraphicsLinux::SetHostRunLoop(void* runLoop)
 void* IGraphicsLinux::OpenWindow(void* pParentView)
 {
   // A previous window goes first; the run loop just handed over stays.
-  void* runLoop = mRunLoop;
+  IHostRunLoop* runLoop = mRunLoop;
   CloseWindow();
   mRunLoop = runLoop;
   if (!pParentView || !mRunLoop) return nullptr;
-  mX11Window = X11EditorWindow::Open(this, static_cast<Steinberg::Linux::IRunLoop*>(mRunLoop),
+  mX11Window = X11EditorWindow::Open(this, mRunLoop,
                                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(pParentView)));
   if (!mX11Window) return nullptr;
   return reinterpret_cast<void*>(static_cast<uintptr_t>(mX11Window->GetWindowID()));

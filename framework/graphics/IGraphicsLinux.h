@@ -14,19 +14,19 @@ public:
   IGraphicsLinux(IEffectBase* pPlug, int w, int h, int fps = 0);
   ~IGraphicsLinux() override;
 
-  // The host's Steinberg::Linux::IRunLoop, not owned; the view bridge hands
-  // it over before every OpenWindow. CloseWindow forgets it.
-  void SetHostRunLoop(void* runLoop) override;
-  void* GetHostRunLoop() const { return mRunLoop; }
+  // The host's run loop, not owned (the open window holds a reference); the
+  // view bridge hands it over before every OpenWindow. CloseWindow forgets it.
+  void SetHostRunLoop(IHostRunLoop* runLoop) override;
+  IHostRunLoop* GetHostRunLoop() const { return mRunLoop; }
 
   // pParentView is the host's X11 window id. Creates the child window
-  // (unmapped: the host maps it) and registers the timer and the X event
-  // handler; returns the child's window id, or null when there is no run
+  // (unmapped: the host maps it) and attaches it to the run loop for its
+  // repaint ticks and X events; returns the child's window id, or null when there is no run
   // loop, no display, or the parent does not exist.
   void* OpenWindow(void* pParentView) override;
   using IGraphics::OpenWindow;
-  // Unregisters timer and handler and destroys the window; safe from inside
-  // their callbacks and after the host destroyed the parent.
+  // Detaches from the run loop and destroys the window; safe from inside a
+  // run-loop call and after the host destroyed the parent.
   void CloseWindow() override;
   void* GetWindow() override;
   const char* GetGUIAPI() override { return "X11 GUI"; }
@@ -38,5 +38,5 @@ public:
 
 private:
   X11EditorWindow* mX11Window = nullptr;
-  void* mRunLoop = nullptr;
+  IHostRunLoop* mRunLoop = nullptr;
 };

@@ -12,7 +12,6 @@
 #include "framework/graphics/X11Input.h"
 #include "framework/raster/RasterImage.h"
 
-using namespace Steinberg;
 using namespace EventMapping;
 
 namespace {
@@ -29,17 +28,17 @@ bool NativeIsMsbFirst()
 
 X11EditorWindow::CallbackScope::CallbackScope(X11EditorWindow* w) : window(w)
 {
-  window->addRef();
+  window->AddRef();
   ++window->mCallbackDepth;
 }
 
 X11EditorWindow::CallbackScope::~CallbackScope()
 {
   if (--window->mCallbackDepth == 0 && !window->mGraphics) window->ReleaseConnection();
-  window->release();
+  window->Release();
 }
 
-X11EditorWindow* X11EditorWindow::Open(IGraphics* graphics, Linux::IRunLoop* runLoop, unsigned long parent)
+X11EditorWindow* X11EditorWindow::Open(IGraphics* graphics, IHostRunLoop* runLoop, unsigned long parent)
 {
   if (!graphics || !runLoop || !parent) return nullptr;
   X11EditorWindow* w = new (std::nothrow) X11EditorWindow();
@@ -52,7 +51,7 @@ X11EditorWindow* X11EditorWindow::Open(IGraphics* graphics, Linux::IRunLoop* run
   return w;
 }
 
-bool X11EditorWindow::Create(IGraphics* graphics, Linux::IRunLoop* runLoop, unsigned long parent)
+bool X11EditorWindow::Create(IGraphics* graphics, IHostRunLoop* runLoop, unsigned long parent)
 {
   mGraphics = graphics;
   mWidth = graphics->Width();
@@ -98,15 +97,11 @@ bool X11EditorWindow::Create(IGraphics* graphics, Linux::IRunLoop* runLoop, unsi
   mDepth = parentAttr.depth;
   if (!mVisual || !mVisual->red_mask || !mVisual->green_mask || !mVisual->blue_mask) return false; // not true colour
 
-  mRunLoop = runLoop;
-  mRunLoop->addRef();
   const int rate = graphics->TimerRate() > 0 ? graphics->TimerRate() : 25;
-  const auto intervalMs = static_cast<Linux::TimerInterval>(std::max(1, 1000 / rate)); // 40 ms at 25 Hz
-  if (mRunLoop->registerTimer(static_cast<Linux::ITimerHandler*>(this), intervalMs) != kResultOk) return false;
-  mTimerRegistered = true;
-  if (mRunLoop->registerEventHandler(static_cast<Linux::IEventHandler*>(this), ConnectionNumber(mDisplay)) != kResultOk)
-    return false;
-  mHandlerRegistered = true;
+  mTickIntervalMs = std::max(1, 1000 / rate); // 40 ms at 25 Hz
+  if (!runLoop->Attach(this)) return false;
+  mRunLoop = runLoop;
+  mRunLoop->AddRef();
   return true;
 }
 
@@ -122,10 +117,8 @@ void X11EditorWindow::Close()
   mGraphics = nullptr;
   if (mRunLoop)
   {
-    if (mTimerRegistered) mRunLoop->unregisterTimer(static_cast<Linux::ITimerHandler*>(this));
-    if (mHandlerRegistered) mRunLoop->unregisterEventHandler(static_cast<Linux::IEventHandler*>(this));
-    mTimerRegistered = mHandlerRegistered = false;
-    mRunLoop->release();
+    mRunLoop->Detach(this);
+    mRunLoop->Release();
     mRunLoop = nullptr;
   }
   if (mDisplay && mWindow && !mWindowGone)
@@ -135,7 +128,7 @@ void X11EditorWindow::Close()
   }
   mWindow = 0;
   if (mCallbackDepth == 0) ReleaseConnection();
-  release(); // the opener's reference
+  Release(); // the opener's reference
 }
 
 void X11EditorWindow::ReleaseConnection()
@@ -156,38 +149,22 @@ void X11EditorWindow::ReleaseConnection()
   X11ErrorTrap::Detach(d);
 }
 
-tresult PLUGIN_API X11EditorWindow::queryInterface(const TUID iid, void** obj)
+void X11EditorWindow::AddRef()
 {
-  if (!obj) return kInvalidArgument;
-  if (FUnknownPrivate::iidEqual(iid, FUnknown_iid) || FUnknownPrivate::iidEqual(iid, Linux::ITimerHandler_iid))
-  {
-    addRef();
-    *obj = static_cast<Linux::ITimerHandler*>(this);
-    return kResultOk;
-  }
-  if (FUnknownPrivate::iidEqual(iid, Linux::IEventHandler_iid))
-  {
-    addRef();
-    *obj = static_cast<Linux::IEventHandler*>(this);
-    return kResultOk;
-  }
-  *obj = nullptr;
-  return kNoInterface;
+  ++mRefCount;
 }
 
-uint32 PLUGIN_API X11EditorWindow::addRef()
+void X11EditorWindow::Release()
 {
-  return ++mRefCount;
+  if (--mRefCount == 0) delete this;
 }
 
-uint32 PLUGIN_API X11EditorWindow::release()
+int X11EditorWindow::FileDescriptor() const
 {
-  const uint32 left = --mRefCount;
-  if (left == 0) delete this;
-  return left;
+  return mDisplay ? ConnectionNumber(mDisplay) : -1;
 }
 
-void PLUGIN_API X11EditorWindow::onTimer()
+void X11EditorWindow::OnTick()
 {
   if (!mGraphics) return;
   CallbackScope scope(this);
@@ -196,7 +173,7 @@ void PLUGIN_API X11EditorWindow::onTimer()
   TickTimer();
 }
 
-void PLUGIN_API X11EditorWindow::onFDIsSet(Linux::FileDescriptor)
+void X11EditorWindow::OnFdReady()
 {
   if (!mGraphics) return;
   CallbackScope scope(this);

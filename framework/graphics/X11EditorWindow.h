@@ -1,9 +1,9 @@
 // The editor's X11 child window while it is open: its own display
 // connection, the window inside the host's parent, the image that presents
-// the back buffer, and the timer and fd handlers registered on the host's run
-// loop. The host may keep references to the handlers and may close the editor
-// from inside one of their callbacks, so this object is reference counted and
-// releases its X connection only once no callback is running.
+// the back buffer. It offers the host's run loop its connection's file
+// descriptor, an fd-ready and a tick entry (IHostRunLoop::Client). The editor
+// may be closed from inside one of those calls, so this object is reference
+// counted and releases its X connection only once no call is running.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -12,12 +12,12 @@
 #include <cstdint>
 
 #include "framework/graphics/EventMapping.h"
-#include "pluginterfaces/gui/iplugview.h"
+#include "framework/graphics/IHostRunLoop.h"
 
 class IGraphics;
 class RasterImage;
 
-class X11EditorWindow : public Steinberg::Linux::ITimerHandler, public Steinberg::Linux::IEventHandler
+class X11EditorWindow final : public IHostRunLoop::Client
 {
 public:
   // The X events the window listens to.
@@ -25,14 +25,14 @@ public:
                                      KeyPressMask | StructureNotifyMask;
 
   // Opens a connection, creates the (unmapped) child window of `parent` with
-  // the graphics object's size and registers the handlers on `runLoop`. Null
+  // the graphics object's size and attaches to `runLoop`. Null
   // when any step fails; nothing is left behind then. The result holds one
   // reference for the caller, given up by Close().
-  static X11EditorWindow* Open(IGraphics* graphics, Steinberg::Linux::IRunLoop* runLoop, unsigned long parent);
+  static X11EditorWindow* Open(IGraphics* graphics, IHostRunLoop* runLoop, unsigned long parent);
 
-  // Unregisters the handlers, destroys the window, forgets the graphics
-  // object and gives up the caller's reference. Safe from inside a callback:
-  // the connection closes when the callback returns.
+  // Detaches from the run loop, destroys the window, forgets the graphics
+  // object and gives up the caller's reference. Safe from inside a run-loop
+  // call: the connection closes when the call returns.
   void Close();
 
   // Copies the part of the back buffer inside *pR (the whole window for
@@ -42,31 +42,33 @@ public:
   Window GetWindowID() const { return mWindow; }
   Display* GetDisplay() const { return mDisplay; }
 
-  // Run-loop callbacks.
-  void PLUGIN_API onTimer() override;
-  void PLUGIN_API onFDIsSet(Steinberg::Linux::FileDescriptor fd) override;
+  // Run-loop entries: the X connection's descriptor (-1 once closed), the
+  // repaint interval, reading the pending X events, and the repaint tick
+  // (which also reads events Xlib queued without the fd turning readable).
+  int FileDescriptor() const override;
+  int TickIntervalMs() const override { return mTickIntervalMs; }
+  void OnFdReady() override;
+  void OnTick() override;
 
-  Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-  Steinberg::uint32 PLUGIN_API addRef() override;
-  Steinberg::uint32 PLUGIN_API release() override;
-
-  // Handles one X event (used by the fd handler; public so tests can feed
+  // Handles one X event (used by OnFdReady; public so tests can feed
   // events). Does nothing once closed.
   void HandleEvent(XEvent& event);
 
 private:
   X11EditorWindow() = default;
-  virtual ~X11EditorWindow();
+  ~X11EditorWindow();
 
-  bool Create(IGraphics* graphics, Steinberg::Linux::IRunLoop* runLoop, unsigned long parent);
+  void AddRef();
+  void Release();
+  bool Create(IGraphics* graphics, IHostRunLoop* runLoop, unsigned long parent);
   bool MakeImage(const RasterImage& backBuffer);
   void DrainEvents();
   void TickTimer();
   void PaintExposed();
   void ReleaseConnection();
 
-  // Callbacks hold the object and count their depth so that a Close() from
-  // inside them defers the teardown of the connection.
+  // Run-loop calls hold the object and count their depth so that a Close()
+  // from inside them defers the teardown of the connection.
   struct CallbackScope
   {
     explicit CallbackScope(X11EditorWindow* w);
@@ -74,12 +76,12 @@ private:
     X11EditorWindow* window;
   };
 
-  std::atomic<Steinberg::uint32> mRefCount{1};
+  std::atomic<uint32_t> mRefCount{1};
   int mCallbackDepth = 0;
   bool mClosed = false;
   IGraphics* mGraphics = nullptr; // null once closed
-  Steinberg::Linux::IRunLoop* mRunLoop = nullptr; // referenced while registered
-  bool mTimerRegistered = false, mHandlerRegistered = false;
+  IHostRunLoop* mRunLoop = nullptr; // referenced while attached
+  int mTickIntervalMs = 40;
 
   Display* mDisplay = nullptr;
   Window mWindow = 0;

@@ -4,6 +4,7 @@
 
 #include "framework/IGraphics.h"
 #include "framework/vst3/IEffectVST3.h"
+#include "framework/vst3/RunLoopBridge.h"
 
 using namespace Steinberg;
 
@@ -15,6 +16,8 @@ IEffectVST3View::IEffectVST3View (IEffectVST3* owner) : mOwner (owner)
 
 IEffectVST3View::~IEffectVST3View ()
 {
+	if (mRunLoopBridge)
+		mRunLoopBridge->Release ();
 	if (mRunLoop)
 		mRunLoop->release ();
 	if (mOwner)
@@ -44,7 +47,9 @@ tresult PLUGIN_API IEffectVST3View::attached (void* parent, FIDString type)
 		if (plugFrame->queryInterface (Linux::IRunLoop::iid, &runLoop) == kResultOk)
 			mRunLoop = static_cast<Linux::IRunLoop*> (runLoop);
 	}
-	graphics->SetHostRunLoop (mRunLoop);
+	if (mRunLoop && !mRunLoopBridge)
+		mRunLoopBridge = RunLoopBridge::Make (mRunLoop);
+	graphics->SetHostRunLoop (mRunLoopBridge);
 	if (!graphics->OpenWindow (parent))
 	{
 		graphics->SetHostRunLoop (nullptr);
@@ -62,6 +67,11 @@ tresult PLUGIN_API IEffectVST3View::removed ()
 		mOwner->OnGUIClose ();
 		graphics->CloseWindow ();
 		graphics->SetHostRunLoop (nullptr);
+	}
+	if (mRunLoopBridge)
+	{
+		mRunLoopBridge->Release ();
+		mRunLoopBridge = nullptr;
 	}
 	if (mRunLoop)
 	{

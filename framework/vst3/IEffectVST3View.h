@@ -6,6 +6,7 @@
 #include "public.sdk/source/common/pluginview.h"
 
 class IEffectVST3;
+class RunLoopBridge;
 
 class IEffectVST3View : public Steinberg::CPluginView
 {
@@ -30,6 +31,8 @@ public:
 private:
 	IEffectVST3* mOwner;
 	bool mAwaitingResize = false;
-	// The host's run loop, held while the window is open.
+	// The host's run loop, held while the window is open, and the bridge
+	// that serves the window from it.
 	Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
+	RunLoopBridge* mRunLoopBridge = nullptr;
 };

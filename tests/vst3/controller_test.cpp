@@ -7,6 +7,7 @@
 
 #include "framework/IGraphics.h"
 #include "framework/vst3/IEffectVST3View.h"
+#include "framework/vst3/RunLoopBridge.h"
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/vstpresetfile.h"
 #include "tests/vst3/PlugFixture.h"
@@ -382,13 +383,13 @@ public:
 	}
 	void* GetWindow () override { return window; }
 	RasterImage* OSLoadBitmap (int, const char*) override { return nullptr; }
-	void SetHostRunLoop (void* runLoop) override { runLoops.push_back (runLoop); }
+	void SetHostRunLoop (IHostRunLoop* runLoop) override { runLoops.push_back (runLoop); }
 
 	int opens = 0, closes = 0;
 	bool failOpen = false;
 	void* lastParent = nullptr;
 	void* window = nullptr;
-	std::vector<void*> runLoops;
+	std::vector<IHostRunLoop*> runLoops;
 };
 
 class GuiPlug : public ObservedPlug
@@ -485,7 +486,10 @@ TEST (ViewBridge, OpensTheGraphicsInTheHostWindowWithItsRunLoop)
 	EXPECT_EQ (plug->graphics->opens, 1);
 	EXPECT_EQ (plug->graphics->lastParent, parent);
 	ASSERT_FALSE (plug->graphics->runLoops.empty ());
-	EXPECT_EQ (plug->graphics->runLoops.back (), static_cast<Linux::IRunLoop*> (&frame));
+	// The graphics is served from the frame's run loop through the bridge.
+	auto* bridge = dynamic_cast<RunLoopBridge*> (plug->graphics->runLoops.back ());
+	ASSERT_NE (bridge, nullptr);
+	EXPECT_EQ (bridge->GetHostLoop (), static_cast<Linux::IRunLoop*> (&frame));
 	EXPECT_EQ (plug->guiOpens, 1);
 
 	// onSize stores the rectangle; getSize still answers the editor's size.

@@ -1,7 +1,7 @@
 // The Linux editor window against a real X server (run under xvfb-run): a
 // graphics object with two probe controls, opened in a parent window of the
 // test's own connection, driven by real X events through XTest and served by
-// a poll() run loop.
+// a poll() run loop through the VST 3 run-loop bridge.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +12,7 @@
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphicsLinux.h"
 #include "framework/raster/RasterImage.h"
+#include "framework/vst3/RunLoopBridge.h"
 #include "tests/framework/FakeAdapter.h"
 
 #include <X11/Xatom.h>
@@ -122,6 +123,7 @@ protected:
   void TearDown() override
   {
     if (graphics) graphics->CloseWindow();
+    if (bridge) bridge->Release();
     if (display)
     {
       XDestroyWindow(display, parent);
@@ -131,7 +133,7 @@ protected:
 
   bool Open()
   {
-    graphics->SetHostRunLoop(&loop);
+    graphics->SetHostRunLoop(bridge);
     if (!graphics->OpenWindow(reinterpret_cast<void*>(static_cast<uintptr_t>(parent)))) return false;
     XSync(display, False);
     return true;
@@ -206,6 +208,7 @@ protected:
   Display* display = nullptr;
   Window parent = 0;
   PollRunLoop loop;
+  RunLoopBridge* bridge = RunLoopBridge::Make(&loop);
   WindowPlug plug;
   IGraphicsLinux* graphics = nullptr;
   ProbeControl* background = nullptr;
@@ -271,13 +274,13 @@ TEST_F(WindowX11Test, OpenFailsCleanlyWithoutRunLoopOrParent)
   EXPECT_EQ(graphics->OpenWindow(reinterpret_cast<void*>(static_cast<uintptr_t>(parent))), nullptr);
   EXPECT_EQ(Child(), 0u);
   // A parent that does not exist.
-  graphics->SetHostRunLoop(&loop);
+  graphics->SetHostRunLoop(bridge);
   EXPECT_EQ(graphics->OpenWindow(reinterpret_cast<void*>(static_cast<uintptr_t>(0x7FFFFF0u))), nullptr);
   EXPECT_EQ(loop.TimerCount(), 0);
   EXPECT_EQ(loop.HandlerCount(), 0);
   EXPECT_EQ(loop.RefsHeld(), 0);
   // No parent at all.
-  graphics->SetHostRunLoop(&loop);
+  graphics->SetHostRunLoop(bridge);
   EXPECT_EQ(graphics->OpenWindow(nullptr), nullptr);
   EXPECT_FALSE(graphics->WindowIsOpen());
 }

@@ -1,0 +1,124 @@
+#include "framework/vst3/RunLoopBridge.h"
+
+#include <new>
+
+using namespace Steinberg;
+using namespace Steinberg::Linux;
+
+// The object the host's loop holds: its callbacks reach the client until
+// Disconnect.
+class RunLoopBridge::Handler final : public ITimerHandler, public IEventHandler
+{
+public:
+	explicit Handler (Client* client) : mClient (client) {}
+
+	void Disconnect () { mClient = nullptr; }
+
+	void PLUGIN_API onTimer () override { Call (&Client::OnTick); }
+	void PLUGIN_API onFDIsSet (FileDescriptor) override { Call (&Client::OnFdReady); }
+
+	tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+	{
+		if (!obj)
+			return kInvalidArgument;
+		if (FUnknownPrivate::iidEqual (iid, FUnknown_iid) || FUnknownPrivate::iidEqual (iid, ITimerHandler_iid))
+		{
+			addRef ();
+			*obj = static_cast<ITimerHandler*> (this);
+			return kResultOk;
+		}
+		if (FUnknownPrivate::iidEqual (iid, IEventHandler_iid))
+		{
+			addRef ();
+			*obj = static_cast<IEventHandler*> (this);
+			return kResultOk;
+		}
+		*obj = nullptr;
+		return kNoInterface;
+	}
+	uint32 PLUGIN_API addRef () override { return ++mRefCount; }
+	uint32 PLUGIN_API release () override
+	{
+		const uint32 left = --mRefCount;
+		if (left == 0)
+			delete this;
+		return left;
+	}
+
+private:
+	~Handler () = default;
+
+	void Call (void (Client::*entry) ())
+	{
+		if (!mClient)
+			return;
+		// A Detach from inside the call lets the host drop its references:
+		// this one keeps the handler until the call returns.
+		addRef ();
+		(mClient->*entry) ();
+		release ();
+	}
+
+	std::atomic<uint32> mRefCount {1};
+	Client* mClient;
+};
+
+RunLoopBridge* RunLoopBridge::Make (IRunLoop* hostLoop)
+{
+	return new (std::nothrow) RunLoopBridge (hostLoop);
+}
+
+RunLoopBridge::~RunLoopBridge ()
+{
+	Detach (mClient);
+}
+
+void RunLoopBridge::AddRef ()
+{
+	++mRefCount;
+}
+
+void RunLoopBridge::Release ()
+{
+	if (--mRefCount == 0)
+		delete this;
+}
+
+bool RunLoopBridge::Attach (Client* client)
+{
+	if (!client || !mHostLoop || mHandler)
+		return false;
+	auto* handler = new (std::nothrow) Handler (client);
+	if (!handler)
+		return false;
+	mHostLoop->addRef ();
+	const int ms = client->TickIntervalMs ();
+	const bool timer =
+	    mHostLoop->registerTimer (handler, static_cast<TimerInterval> (ms > 0 ? ms : 1)) == kResultOk;
+	if (!timer || mHostLoop->registerEventHandler (handler, client->FileDescriptor ()) != kResultOk)
+	{
+		if (timer)
+			mHostLoop->unregisterTimer (handler);
+		handler->Disconnect ();
+		handler->release ();
+		mHostLoop->release ();
+		return false;
+	}
+	mHandler = handler;
+	mClient = client;
+	return true;
+}
+
+void RunLoopBridge::Detach (Client* client)
+{
+	if (!mHandler || !client || client != mClient)
+		return;
+	Handler* handler = mHandler;
+	mHandler = nullptr;
+	mClient = nullptr;
+	handler->Disconnect ();
+	mHostLoop->unregisterTimer (handler);
+	mHostLoop->unregisterEventHandler (handler);
+	handler->release ();
+	mHostLoop->release ();
+}

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "framework/graphics/BundleRegistry.h"
+#include "framework/BundleRegistry.h"
 #include "framework/raster/LoadPNG.h"
 
 bool ResourceFileName(const char* name, StringBuf* fileName)

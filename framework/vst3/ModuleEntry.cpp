@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "framework/graphics/BundleRegistry.h"
+#include "framework/BundleRegistry.h"
 
 namespace VST3Module {
 

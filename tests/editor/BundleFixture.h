@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "framework/graphics/BundleRegistry.h"
+#include "framework/BundleRegistry.h"
 
 class TempBundle
 {

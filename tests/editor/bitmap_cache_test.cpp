@@ -7,8 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "framework/BundleRegistry.h"
 #include "framework/graphics/BitmapStorage.h"
-#include "framework/graphics/BundleRegistry.h"
 #include "framework/graphics/LoadImgFromResource.h"
 #include "tests/editor/EditorFakes.h"
 

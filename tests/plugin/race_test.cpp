@@ -8,7 +8,7 @@
 #include <cmath>
 #include <thread>
 
-#include "framework/graphics/BundleRegistry.h"
+#include "framework/BundleRegistry.h"
 #include "plugin/VARNOK/VARNOK.h"
 #include "plugin/VARNOK/VARNOKInfo.h"
 #include "tests/vst3/FakeHost.h"

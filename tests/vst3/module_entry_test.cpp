@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "framework/graphics/BundleRegistry.h"
+#include "framework/BundleRegistry.h"
 #include "framework/vst3/ModuleEntry.h"
 
 namespace {

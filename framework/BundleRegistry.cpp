@@ -1,4 +1,4 @@
-#include "framework/graphics/BundleRegistry.h"
+#include "framework/BundleRegistry.h"
 
 #include <mutex>
 #include <new>

@@ -26,12 +26,12 @@ fi
 echo "== demo =="
 mkdir -p "$demo"
 host="$build/tools/host/vst3host"
-"$build/tools/demo/varnok-democlip" "$demo/demo-in.wav"
+"$build/tools/demo/varnok_democlip" "$demo/demo-in.wav"
 # Low end reinforced below 100 Hz, the output trimmed to keep the peaks in range.
 settings=(--set Boost=4 --set Frequency=2 --set Output=-4)
 "$host" render "$bundle" "$demo/demo-in.wav" "$demo/demo-out.wav" "${settings[@]}" \
   --save-preset "$demo/demo.vstpreset"
-"$build/tools/demo/varnok-spectrum" "$demo/demo-in.wav" "$demo/demo-out.wav" "$demo/demo-spectrum.png" \
+"$build/tools/demo/varnok_spectrum" "$demo/demo-in.wav" "$demo/demo-out.wav" "$demo/demo-spectrum.png" \
   --title "VARNOK: Boost 4, Frequency 2 (100 Hz), Output -4 dB"
 
 echo

@@ -20,5 +20,5 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "== ThreadSanitizer build and the thread-safety tests =="
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DVARNOK_SANITIZE=thread -DVARNOK_BENCH=OFF >/dev/null
-cmake --build build/tsan -j"$jobs" --target framework_concurrency_tests plugin_race_test editor_test
+cmake --build build/tsan -j"$jobs" --target tests_thread_safety
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L "thread-safety"

@@ -1,4 +1,4 @@
-// varnok-democlip: writes the demo clip (bass line with drums) as a WAV file.
+// varnok_democlip: writes the demo clip (bass line with drums) as a WAV file.
 #include "tools/demo/DemoClip.h"
 #include "tools/host/AudioFile.h"
 
@@ -21,7 +21,7 @@ bool ParsePositive(const char* text, double* value)
 
 int Usage(const char* message)
 {
-  std::fprintf(stderr, "varnok-democlip: error: %s\nusage: varnok-democlip OUTPUT.wav [--seconds S] [--rate HZ]\n",
+  std::fprintf(stderr, "varnok_democlip: error: %s\nusage: varnok_democlip OUTPUT.wav [--seconds S] [--rate HZ]\n",
                message);
   return 2;
 }
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
   std::string error;
   if (!vst3host::WriteAudioFile(output, audio, vst3host::SampleEncoding::kPcm24, &error))
   {
-    std::fprintf(stderr, "varnok-democlip: error: %s\n", error.c_str());
+    std::fprintf(stderr, "varnok_democlip: error: %s\n", error.c_str());
     return 1;
   }
   return 0;

@@ -1,4 +1,4 @@
-// varnok-spectrum: a before/after spectrum picture (PNG) of two audio files,
+// varnok_spectrum: a before/after spectrum picture (PNG) of two audio files,
 // with the level change per frequency band printed to standard output.
 #include "tools/demo/Spectrum.h"
 #include "tools/host/AudioFile.h"
@@ -28,7 +28,7 @@ int main(int argc, char** argv)
       title = argv[++i];
     else if (!arg.empty() && arg[0] == '-')
     {
-      std::fprintf(stderr, "varnok-spectrum: error: unknown option '%s'\n", arg.c_str());
+      std::fprintf(stderr, "varnok_spectrum: error: unknown option '%s'\n", arg.c_str());
       return 2;
     }
     else if (given < 3)
@@ -38,8 +38,8 @@ int main(int argc, char** argv)
   }
   if (given != 3)
   {
-    std::fprintf(stderr, "varnok-spectrum: error: expected three files\n"
-                         "usage: varnok-spectrum BEFORE AFTER OUTPUT.png [--title TEXT]\n");
+    std::fprintf(stderr, "varnok_spectrum: error: expected three files\n"
+                         "usage: varnok_spectrum BEFORE AFTER OUTPUT.png [--title TEXT]\n");
     return 2;
   }
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv)
   vst3host::AudioData before, after;
   if (!vst3host::ReadAudioFile(files[0], &before, &error) || !vst3host::ReadAudioFile(files[1], &after, &error))
   {
-    std::fprintf(stderr, "varnok-spectrum: error: %s\n", error.c_str());
+    std::fprintf(stderr, "varnok_spectrum: error: %s\n", error.c_str());
     return 1;
   }
   constexpr int kFftSize = 32768;
@@ -60,7 +60,7 @@ int main(int argc, char** argv)
   plot.afterLabel = "after: " + BaseName(files[1]);
   if (!demo::WriteSpectrumPng(files[2], a, b, plot, &error))
   {
-    std::fprintf(stderr, "varnok-spectrum: error: %s\n", error.c_str());
+    std::fprintf(stderr, "varnok_spectrum: error: %s\n", error.c_str());
     return 1;
   }
 

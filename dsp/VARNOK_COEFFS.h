@@ -7,6 +7,8 @@
 // like; a saved project must give the same digits everywhere, so keep them.
 #pragma once
 
+#include <cmath>
+
 class VARNOK_COEFFS
 {
 public:
@@ -59,12 +61,82 @@ public:
   // rate); boostDb: boost in decibels. Returns the output sample.
   double Process(double x, double frequency, double boostDb);
 
+  // Process with the corner's coefficients and the boost's gain target
+  // already at hand: Process(x, f, b) is ProcessWith(x, CornerCoefs(f),
+  // GainTarget(b)), to the last bit. Both are pure functions of their
+  // argument (and the rate), so a caller may keep them while f and b stay.
+  double ProcessWith(double x, const ChainCoefs& c, double gainTarget);
+
   // The coefficients for a corner frequency at the current rate. T squared is
   // formed in 32-bit precision.
   ChainCoefs CornerCoefs(double frequency) const;
+
+  // The linear gain the boost gain approaches: 10^(boostDb / 20).
+  static double GainTarget(double boostDb) { return std::pow(10.0, boostDb * 0.05); }
 
   // Each runs sections 1..4 on v and advances their state; the result is
   // section 4's sum before its final multiplication by norm[3].
   static double RunLowPass(SectionState (&chain)[4], double v, const ChainCoefs& c);
   static double RunHighPass(SectionState (&chain)[4], double v, const ChainCoefs& c);
 };
+
+// A section's state is read only by that section, so shifting it right after
+// its output is formed gives the same numbers as shifting all of them at the
+// end of the call.
+inline double VARNOK_COEFFS::RunLowPass(SectionState (&chain)[4], double v, const ChainCoefs& c)
+{
+  double sum = 0.0;
+  for (int k = 0; k < 4; ++k)
+  {
+    SectionState& s = chain[k];
+    const double w0 = v - c.norm[k] * (c.mid * s.w1 + c.back[k] * s.w2);
+    sum = (2.0 * s.w1 + w0) + s.w2;
+    s.w2 = s.w1;
+    s.w1 = w0;
+    if (k < 3) v = c.norm[k] * sum;
+  }
+  return sum;
+}
+
+inline double VARNOK_COEFFS::RunHighPass(SectionState (&chain)[4], double v, const ChainCoefs& c)
+{
+  double sum = 0.0;
+  for (int k = 0; k < 4; ++k)
+  {
+    SectionState& s = chain[k];
+    const double w0 = v - c.norm[k] * (c.mid * s.w1 + c.back[k] * s.w2);
+    sum = c.invTsq * s.w2 + (c.hpMid * s.w1 + c.invTsq * w0);
+    s.w2 = s.w1;
+    s.w1 = w0;
+    if (k < 3) v = c.norm[k] * sum;
+  }
+  return sum;
+}
+
+inline double VARNOK_COEFFS::ProcessWith(double x, const ChainCoefs& c, double gainTarget)
+{
+  const double norm4 = c.norm[3];
+
+  const double u = x + x;
+
+  // Boost branch: low band without DC blocker, asymmetric signed follower.
+  const double sFollow = RunLowPass(followChain, u, c);
+  const double low = norm4 * sFollow;
+  const double k = (low >= envelope) ? 0.03 : 0.015;
+  envelope = (k * sFollow) * norm4 + (1.0 - k) * envelope;
+  boostGain = boostGain * 0.999 + gainTarget * 0.0010000000000000009;
+
+  // High branch.
+  highDc = (highDc * dcPole + (x - prevInput)) * dcGain;
+  const double sHigh = RunHighPass(highChain, highDc, c);
+
+  // Low branch, fed with the doubled input.
+  lowDc = (dcPole * lowDc + (u - prevDoubled)) * dcGain;
+  const double sLow = RunLowPass(lowChain, lowDc, c);
+
+  const double out = (sHigh + sLow) * norm4 + boostGain * envelope;
+
+  prevInput = x;
+  prevDoubled = u;
+  return out;
+}

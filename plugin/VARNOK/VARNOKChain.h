@@ -1,0 +1,121 @@
+#pragma once
+// The VARNOK channel chain, both channels of a block at a time: input guard and
+// offset, drive, tape-colour shaper (directly or at 16x), low-end filter bank,
+// inverting +17 dB make-up and the smoothed output gain.
+//
+// What runs where:
+//   per rate change (Prepare): the smoothers' coefficient, the banks' rate
+//     constants;
+//   per block (Process): the two mode values, the oversamplers' factor, the
+//     clearing of a cascade that overflowed;
+//   per piece of at most kPiece frames: each smoother's run of values, then
+//     each channel's drive, shaping, filter bank and output in turn;
+//   per sample: the smoother advances, a drive gain, the shaper (or the
+//     cascade, stage by stage over the piece), the filter bank;
+//   per sub-sample (16x): the shaper between the half-band stages.
+//
+// Every number is the one a plain sample-by-sample loop gives (the tests
+// compare the two bit for bit). Why the chain computes what it does:
+// - Each input sample gets 1e-10 added before the drive, and the bank's
+//   output gets it taken off again before the output gain: the offset keeps
+//   the filters off exact zero (and its denormal tail) in silence.
+// - The Boost smoother advances six times per frame, in this order: the
+//   direct drives of channel 0 and 1, the oversampled drives of channel 0 and
+//   1, the banks' boosts of channel 0 and 1. Only one pair of drives reaches
+//   the output (the mode's); the other pair's advances still happen, so the
+//   smoother moves at the same pace in either mode. The Frequency smoother
+//   advances twice per frame (the two banks), the Output smoother twice while
+//   Bypass is 1 and not at all while it is 0.
+// - The drive is 10^((boost / 10) / 20): the boost in decibels, scaled by a
+//   tenth, so -16..32 drives -1.6..+3.2 dB while the bank boosts the full
+//   -16..+32 dB.
+// - Bypass 1 means the effect is on (processed output); 0 passes the guarded
+//   input minus the offset through. Oversampling 1 means 16x.
+// - The drive gain and the bank's coefficients are pure functions of the
+//   smoothed values, so each is kept with the bit pattern it was computed
+//   for: while a smoother rests (static parameters), no pow or tan runs.
+#include <cstdint>
+
+#include "dsp/Smooth.h"
+#include "dsp/VARNOK_COEFFS.h"
+#include "dsp/halfband/Oversampler.h"
+
+class VARNOKChain
+{
+public:
+  using OverSamplerD = OverSampler<double>;
+
+  // Frames processed in one go; a longer block goes through in pieces.
+  static constexpr int kPiece = 256;
+
+  struct Targets
+  {
+    double boost = -16.0;
+    double frequency = 60.0;
+    double outputGain = 1.0;
+  };
+
+  VARNOKChain();
+  ~VARNOKChain();
+  VARNOKChain(const VARNOKChain&) = delete;
+  VARNOKChain& operator=(const VARNOKChain&) = delete;
+
+  // False when the oversamplers could not be allocated.
+  bool IsReady() const { return overSamplerLeft && overSamplerRight; }
+
+  // Everything that depends only on the sample rate; does nothing when the
+  // rate is the one last prepared.
+  void Prepare(double sampleRate);
+
+  // inputs and outputs: two arrays of nFrames each (an output may be its
+  // input). oversampling and bypass are the parameters' values truncated to
+  // integers, read once per block.
+  void Process(const double* const* inputs, double* const* outputs, int nFrames, const Targets& targets,
+               int oversampling, int bypass);
+
+  const OnePoleSmoother& BoostSmoother() const { return boostSmoother; }
+  const OnePoleSmoother& FrequencySmoother() const { return frequencySmoother; }
+  const OnePoleSmoother& OutputSmoother() const { return outputSmoother; }
+  int OversamplingFactor() const { return overSamplerLeft ? int(overSamplerLeft->factor) : 0; }
+
+private:
+  // A pure function's last result, kept with the bit pattern of its argument.
+  template <class Value>
+  struct Memo
+  {
+    std::uint64_t key = 0;
+    bool valid = false;
+    Value value{};
+  };
+
+  void ProcessPiece(const double* const* inputs, double* const* outputs, int offset, int n, const Targets& targets,
+                    bool oversampled, int bypass);
+  double DriveGain(double boost);
+  const VARNOK_COEFFS::ChainCoefs& CornerCoefs(const VARNOK_COEFFS& bank, double frequency);
+  double GainTarget(double boost);
+
+  OnePoleSmoother boostSmoother;
+  OnePoleSmoother frequencySmoother;
+  OnePoleSmoother outputSmoother;
+  VARNOK_COEFFS bankLeft;
+  VARNOK_COEFFS bankRight;
+  OverSamplerD* overSamplerLeft;
+  OverSamplerD* overSamplerRight;
+
+  std::uint64_t preparedRate = 0;
+  bool prepared = false;
+  Memo<double> driveGain;
+  Memo<VARNOK_COEFFS::ChainCoefs> cornerCoefs;
+  Memo<double> gainTarget;
+
+  // Per piece: the guarded inputs, the smoothers' values each consumer
+  // sees, and the intermediate signals of one channel.
+  double input[2][kPiece];
+  double driveBoost[2][kPiece];
+  double bankBoost[2][kPiece];
+  double bankFrequency[2][kPiece];
+  double outputGain[2][kPiece];
+  double driven[kPiece];
+  double shaped[kPiece];
+  double bankOut[2][kPiece];
+};

@@ -1,3 +1,4 @@
+// The filter bank of VARNOK_COEFFS.h: coefficient calculation and the per-sample processing.
 #include "dsp/VARNOK_COEFFS.h"
 
 #include <cmath>

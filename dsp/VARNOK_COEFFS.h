@@ -1,3 +1,4 @@
+// Despite its name, this file holds the whole filter bank: coefficients (Calc) and per-sample processing (Process).
 // The low-end filter bank: splits the shaped signal at a corner frequency with
 // eighth-order Butterworth low- and high-pass chains, returns the band below
 // the corner at twice its level and adds a slowly following, boosted copy of

@@ -1,3 +1,4 @@
+// Beyond the table: ShapeSample, the shaping function that reads it, and ShapeSampleFn, its wrapper for the oversampler.
 // Tape-colour saturation curve: a memoryless, odd-symmetric soft clipper that
 // squeezes the whole input axis into 0..1 (a / (a + 3)) and looks the result up
 // in a 100-point table, inverting the sign on the way out.

@@ -1,3 +1,4 @@
+// Also holds TypedBuf, the typed array built on HeapBuf.
 // Growable storage that never lets an allocation failure escape: a growth that
 // cannot be satisfied keeps the old size and the caller checks Size() afterwards.
 #pragma once

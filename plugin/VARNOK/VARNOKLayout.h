@@ -2,7 +2,8 @@
 // The editor's layout: the window size and, for the background and each
 // control, its picture (resource id, file name, frame count) and top-left
 // corner. The editor builds its controls from it; the picture generator draws
-// the pictures to fit it.
+// the pictures to fit it. The Frequency knob's steps are also the corner
+// frequencies the plug-in's chain selects.
 
 namespace VARNOKLayout {
 

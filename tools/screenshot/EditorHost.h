@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PollRunLoop.h"
+#include "plugin/VARNOK/VARNOKLayout.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -132,5 +133,5 @@ private:
 };
 
 // Editor size the plug-in reports through getSize.
-constexpr int kEditorWidth = 554;
-constexpr int kEditorHeight = 228;
+constexpr int kEditorWidth = VARNOKLayout::kWidth;
+constexpr int kEditorHeight = VARNOKLayout::kHeight;

@@ -24,6 +24,7 @@ enum EAPI
   kAPIRTAS = 3,
   kAPIAAX = 4,
   kAPISA = 5,
+  kAPILV2 = 6,
 };
 
 enum EHost

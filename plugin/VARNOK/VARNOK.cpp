@@ -3,13 +3,15 @@
 #include <cmath>
 #include <new>
 
+#if !VARNOK_LV2
 #include "plugin/VARNOK/VARNOKEditor.h"
+#endif
 #include "plugin/VARNOK/VARNOKInfo.h"
 #include "plugin/VARNOK/VARNOKLayout.h"
 
 VARNOK::VARNOK (IEffectInstanceInfo instanceInfo)
-: IEffectVST3 (instanceInfo, kNumParams, "1-1 2-2", 1, kVARNOKName, "", kVARNOKVendor, kVARNOKVersion,
-               kVARNOKUniqueID, kVARNOKMfrID, 0, false, false, false, 0)
+: VARNOKBinding (instanceInfo, kNumParams, "1-1 2-2", 1, kVARNOKName, "", kVARNOKVendor, kVARNOKVersion,
+                 kVARNOKUniqueID, kVARNOKMfrID, 0, false, false, false, 0)
 {
 	IParam* p = GetParam (kBoost);
 	p->InitDouble ("Boost", -16.0, -16.0, 32.0, 0.1, "%", "", 1.0);
@@ -23,7 +25,10 @@ VARNOK::VARNOK (IEffectInstanceInfo instanceInfo)
 	GetParam (kOversampling)->InitInt ("Oversampling", 0, 0, 1, "");
 	GetParam (kBypass)->InitInt ("Bypass", 1, 0, 1, "");
 
+#if !VARNOK_LV2
+	// The LV2 module's editor belongs to its UI, which builds its own.
 	AttachVARNOKEditor (this);
+#endif
 	MakeDefaultPreset ("-", 1);
 }
 
@@ -74,7 +79,7 @@ VARNOK* MakePlug ()
 	// hears of the failure instead of getting buffers left unwritten.
 	if (plug && !plug->chain.IsReady ())
 	{
-		plug->release ();
+		DestroyVARNOK (plug);
 		return nullptr;
 	}
 	return plug;

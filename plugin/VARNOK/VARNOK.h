@@ -1,10 +1,10 @@
 #pragma once
 // The VARNOK effect: identity, five parameters, the default preset, and the
 // hooks that hand each block to the channel chain (VARNOKChain).
-#include "framework/vst3/IEffectVST3.h"
+#include "plugin/VARNOK/VARNOKBinding.h"
 #include "plugin/VARNOK/VARNOKChain.h"
 
-class VARNOK : public IEffectVST3
+class VARNOK : public VARNOKBinding
 {
 public:
 	enum EParams

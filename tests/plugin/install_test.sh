@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# cmake --install puts the whole bundle into ~/.vst3 by default and into the
-# chosen prefix otherwise. Arguments: the build directory, the arch folder.
+# cmake --install puts the whole bundles into ~/.vst3 and ~/.lv2 by default
+# and into the chosen prefix otherwise. Arguments: the build directory, the arch folder.
 set -euo pipefail
 build="$1"
 arch="$2"
@@ -17,13 +17,25 @@ check_bundle() {
   done
 }
 
+check_lv2_bundle() {
+  local bundle="$1"
+  for f in VARNOK.so manifest.ttl VARNOK.ttl presets.ttl; do
+    if [[ ! -f "$bundle/$f" ]]; then
+      echo "install_test: missing $bundle/$f" >&2
+      exit 1
+    fi
+  done
+}
+
 mkdir -p "$work/home"
 HOME="$work/home" cmake --install "$build" --component VARNOK >/dev/null
 check_bundle "$work/home/.vst3/VARNOK.vst3"
+check_lv2_bundle "$work/home/.lv2/VARNOK.lv2"
 
 cmake --install "$build" --component VARNOK --prefix "$work/prefix" >/dev/null
 check_bundle "$work/prefix/VARNOK.vst3"
-if [[ -e "$work/prefix/.vst3" ]]; then
+check_lv2_bundle "$work/prefix/VARNOK.lv2"
+if [[ -e "$work/prefix/.vst3" || -e "$work/prefix/.lv2" ]]; then
   echo "install_test: a chosen prefix must receive the bundle itself" >&2
   exit 1
 fi

@@ -44,7 +44,7 @@ LV2PluginDescription MakeDescription ()
 	d.binary = "VARNOK.so";
 	d.pluginFile = "VARNOK.ttl";
 	d.presetFile = "presets.ttl";
-	d.makerURI = "https://www.quillmarsh.com";
+	d.makerURI = kVARNOKURL;
 	d.license = "https://spdx.org/licenses/GPL-3.0-or-later";
 	d.extras = kExtras;
 	return d;

@@ -154,7 +154,7 @@ TEST_F(LV2Bundle, IdentityAndTheDefaultPreset)
   ASSERT_TRUE(author);
   EXPECT_STREQ(lilv_node_as_string(author), plug->GetMfrName());
   lilv_node_free(author);
-  EXPECT_EQ(std::string(kVARNOKLV2URI).rfind("https://www.quillmarsh.com/", 0), 0u);
+  EXPECT_EQ(std::string(kVARNOKLV2URI).rfind(std::string(kVARNOKURL) + "/", 0), 0u);
 
   LilvNodes* presets = lilv_plugin_get_related(plugin, Node(LV2_PRESETS__Preset));
   ASSERT_EQ(lilv_nodes_size(presets), 1u);

@@ -5,12 +5,12 @@
 
 #include "framework/ChannelDelayLine.h"
 #include "framework/Containers.h"
-#include "framework/IGraphics.h"
 #include "framework/IMidiMsg.h"
 #include "framework/IParam.h"
 #include "framework/IPreset.h"
 #include "framework/ISysEx.h"
 #include "framework/ITimeInfo.h"
+#include "framework/graphics/IGraphics.h"
 #include "util/heapbuf.h"
 #include "util/mutex.h"
 #include "util/ptrlist.h"

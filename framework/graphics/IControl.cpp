@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/IEffectBase.h"
-#include "framework/IGraphics.h"
+#include "framework/graphics/IGraphics.h"
 
 IControl::IControl(IEffectBase* pPlug, const IRECT& rect, int paramIdx, IChannelBlend::EBlendMethod blendMethod)
   : mTextStyle(10, "Monaco"),

@@ -1,4 +1,4 @@
-#include "framework/IGraphics.h"
+#include "framework/graphics/IGraphics.h"
 
 #include <algorithm>
 #include <cstdint>

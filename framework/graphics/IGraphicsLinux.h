@@ -3,7 +3,7 @@
 // served by the host's run loop, the back buffer presented 1:1.
 #pragma once
 
-#include "framework/IGraphics.h"
+#include "framework/graphics/IGraphics.h"
 
 class X11EditorWindow;
 

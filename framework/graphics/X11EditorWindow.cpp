@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "framework/IGraphics.h"
+#include "framework/graphics/IGraphics.h"
 #include "framework/graphics/X11ErrorTrap.h"
 #include "framework/graphics/X11Input.h"
 #include "framework/raster/RasterImage.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "framework/IGraphics.h"
+#include "framework/graphics/IGraphics.h"
 #include "framework/vst3/IEffectVST3.h"
 #include "framework/vst3/RunLoopBridge.h"
 

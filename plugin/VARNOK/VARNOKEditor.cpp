@@ -3,8 +3,8 @@
 #include <new>
 
 #include "framework/IEffectBase.h"
-#include "framework/IGraphics.h"
 #include "framework/graphics/IControl.h"
+#include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IGraphicsLinux.h"
 #include "framework/vst3/IEffectVST3.h"
 #include "plugin/VARNOK/VARNOK.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "framework/IEffectBase.h"
-#include "framework/IGraphics.h"
 #include "framework/IParam.h"
 #include "framework/graphics/IControl.h"
+#include "framework/graphics/IGraphics.h"
 #include "framework/raster/RasterImage.h"
 
 // Records Begin/Inform/End edits and context-menu requests as text, e.g.

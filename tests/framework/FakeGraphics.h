@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "framework/IGraphics.h"
+#include "framework/graphics/IGraphics.h"
 
 class FakeGraphics : public IGraphics
 {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "framework/IGraphics.h"
+#include "framework/graphics/IGraphics.h"
 #include "framework/vst3/IEffectVST3View.h"
 #include "framework/vst3/RunLoopBridge.h"
 #include "public.sdk/source/common/memorystream.h"

@@ -52,8 +52,8 @@ private:
 	{
 		if (!mClient)
 			return;
-		// A Detach from inside the call lets the host drop its references:
-		// this one keeps the handler until the call returns.
+		// A Detach from inside the call lets the host drop its references;
+		// this one keeps the handler alive until the call has returned.
 		addRef ();
 		(mClient->*entry) ();
 		release ();

@@ -156,8 +156,9 @@ TEST (RunLoopBridge, ARefusingHostLeavesNothingRegistered)
 
 TEST (RunLoopBridge, DetachFromInsideACallWhileTheHostDropsItsReferences)
 {
-	// The host's unregister releases the handler at once; the call that asked
-	// for it must still return into a live handler (ASan checks that).
+	// The client ends the calls from inside one of them (an editor closed in
+	// answer to a click) while the host's unregister releases its references
+	// at once: everything is given back and nothing is left registered.
 	for (bool fromTimer : {true, false})
 	{
 		SCOPED_TRACE (fromTimer ? "tick" : "fd ready");

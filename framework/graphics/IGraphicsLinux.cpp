@@ -44,6 +44,11 @@ void* IGraphicsLinux::GetWindow()
   return reinterpret_cast<void*>(static_cast<uintptr_t>(mX11Window->GetWindowID()));
 }
 
+void IGraphicsLinux::OnScaleChanged()
+{
+  if (mX11Window) mX11Window->Resize();
+}
+
 bool IGraphicsLinux::DrawScreen(IRECT* pR)
 {
   return mX11Window && mX11Window->Present(pR);

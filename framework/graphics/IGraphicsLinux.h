@@ -31,6 +31,8 @@ public:
   void* GetWindow() override;
   const char* GetGUIAPI() override { return "X11 GUI"; }
   bool DrawScreen(IRECT* pR) override;
+  // An open window takes the new device size and repaints in full.
+  void OnScaleChanged() override;
   RasterImage* OSLoadBitmap(int id, const char* name) override;
 
   // The open window's connection details (for tests); null/0 when closed.

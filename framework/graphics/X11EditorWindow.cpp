@@ -54,8 +54,8 @@ X11EditorWindow* X11EditorWindow::Open(IGraphics* graphics, IHostRunLoop* runLoo
 bool X11EditorWindow::Create(IGraphics* graphics, IHostRunLoop* runLoop, unsigned long parent)
 {
   mGraphics = graphics;
-  mWidth = graphics->Width();
-  mHeight = graphics->Height();
+  mWidth = graphics->DeviceWidth();
+  mHeight = graphics->DeviceHeight();
   if (mWidth <= 0 || mHeight <= 0) return false;
 
   mDisplay = XOpenDisplay(nullptr);
@@ -134,12 +134,7 @@ void X11EditorWindow::Close()
 void X11EditorWindow::ReleaseConnection()
 {
   if (!mDisplay) return;
-  if (mImage)
-  {
-    if (mImageBorrowsBackBuffer) mImage->data = nullptr; // the pixels belong to the back buffer
-    XDestroyImage(mImage);
-    mImage = nullptr;
-  }
+  DropImage();
   if (mGC) XFreeGC(mDisplay, mGC);
   mGC = nullptr;
   Display* d = mDisplay;
@@ -197,7 +192,7 @@ void X11EditorWindow::TickTimer()
   if (!mGraphics || !mDisplay || !mWindow || mWindowGone) return;
   IRECT dirty;
   if (!mGraphics->IsDirty(&dirty)) return;
-  const WindowRect area = ClipToWindow(GrownInvalidation(dirty), mWidth, mHeight);
+  const WindowRect area = ClipToWindow(GrownInvalidation(dirty, mGraphics->Scale()), mWidth, mHeight);
   if (area.Empty()) return;
   // With no background, clearing only asks the server for an Expose of the
   // area; the paint follows through the event handler.
@@ -226,7 +221,7 @@ void X11EditorWindow::HandleEvent(XEvent& event)
     case Expose:
     {
       const XExposeEvent& e = event.xexpose;
-      const IRECT area = PaintAreaToEditor(WindowRect{e.x, e.y, e.width, e.height});
+      const IRECT area = PaintAreaToEditor(WindowRect{e.x, e.y, e.width, e.height}, g->Scale());
       mExposed = mHaveExposed ? mExposed.Union(area) : area;
       mHaveExposed = true;
       if (e.count == 0) PaintExposed();
@@ -236,7 +231,7 @@ void X11EditorWindow::HandleEvent(XEvent& event)
     {
       const XButtonEvent& e = event.xbutton;
       const ButtonAction action = ClassifyButton(e.button);
-      const EditorPoint p = ViewPixelToEditor(e.x, e.y);
+      const EditorPoint p = ViewPixelToEditor(e.x, e.y, g->Scale());
       const ModifierKeys keys = X11Input::ModifiersFromState(e.state);
       if (action.role == EButtonRole::kIgnored) break;
       mPrevX = p.x;
@@ -267,7 +262,7 @@ void X11EditorWindow::HandleEvent(XEvent& event)
       const XButtonEvent& e = event.xbutton;
       const ButtonAction action = ClassifyButton(e.button);
       if (action.role != EButtonRole::kLeft && action.role != EButtonRole::kRight) break; // wheel releases too
-      const EditorPoint p = ViewPixelToEditor(e.x, e.y);
+      const EditorPoint p = ViewPixelToEditor(e.x, e.y, g->Scale());
       mPrevX = p.x;
       mPrevY = p.y;
       IMouseMod mod = MouseModFor(action.role == EButtonRole::kRight ? EMouseKind::kRightButton : EMouseKind::kLeftFamily,
@@ -278,7 +273,7 @@ void X11EditorWindow::HandleEvent(XEvent& event)
     case MotionNotify:
     {
       const XMotionEvent& e = event.xmotion;
-      const EditorPoint p = ViewPixelToEditor(e.x, e.y);
+      const EditorPoint p = ViewPixelToEditor(e.x, e.y, g->Scale());
       mPrevX = p.x;
       mPrevY = p.y;
       IMouseMod mod = MouseModFor(X11Input::MotionKindFromState(e.state), X11Input::ModifiersFromState(e.state));
@@ -342,25 +337,42 @@ bool X11EditorWindow::MakeImage(const RasterImage& backBuffer)
   return true;
 }
 
+void X11EditorWindow::DropImage()
+{
+  if (!mImage) return;
+  if (mImageBorrowsBackBuffer) mImage->data = nullptr; // the pixels belong to the back buffer
+  XDestroyImage(mImage);
+  mImage = nullptr;
+  mImagePixels = nullptr;
+}
+
+void X11EditorWindow::Resize()
+{
+  if (!mGraphics) return;
+  // The old back buffer is gone: a new one may even sit at the same address.
+  DropImage();
+  mWidth = mGraphics->DeviceWidth();
+  mHeight = mGraphics->DeviceHeight();
+  if (!mDisplay || !mWindow || mWindowGone || mWidth <= 0 || mHeight <= 0) return;
+  XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(mWidth), static_cast<unsigned>(mHeight));
+  XClearArea(mDisplay, mWindow, 0, 0, 0, 0, True); // an Expose of the whole window
+  XFlush(mDisplay);
+}
+
 bool X11EditorWindow::Present(const IRECT* pR)
 {
   if (!mGraphics || !mDisplay || !mWindow || mWindowGone || !mGC) return false;
   const RasterImage* back = mGraphics->GetBackBuffer();
   if (!back) return false;
-  if (mImage && mImagePixels != back->getPixels())
-  {
-    // Never expected (the back buffer lives as long as the editor), but an
-    // image must not keep showing freed pixels.
-    if (mImageBorrowsBackBuffer) mImage->data = nullptr;
-    XDestroyImage(mImage);
-    mImage = nullptr;
-  }
+  // Never expected (Resize drops the image when the back buffer changes), but
+  // an image must not keep showing freed pixels.
+  if (mImage && mImagePixels != back->getPixels()) DropImage();
   if (!mImage && !MakeImage(*back)) return false;
 
   const int w = std::min(mWidth, back->getWidth());
   const int h = std::min(mHeight, back->getHeight());
   const WindowRect area =
-    pR ? ClipToWindow(WindowRect{pR->L, pR->T, pR->R - pR->L, pR->B - pR->T}, w, h) : WindowRect{0, 0, w, h};
+    pR ? ClipToWindow(EditorToWindow(*pR, mGraphics->Scale()), w, h) : WindowRect{0, 0, w, h};
   if (area.Empty()) return true;
 
   if (!mImageBorrowsBackBuffer)

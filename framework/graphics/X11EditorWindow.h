@@ -35,9 +35,15 @@ public:
   // call: the connection closes when the call returns.
   void Close();
 
-  // Copies the part of the back buffer inside *pR (the whole window for
-  // null) to the window, 1:1. False when there is nothing to present to.
+  // Copies the part of the back buffer under the editor rectangle *pR (the
+  // whole window for null) to the window, one back-buffer pixel to one
+  // device pixel. False when there is nothing to present to.
   bool Present(const IRECT* pR);
+
+  // Follows a new scale of the graphics object: takes its device size,
+  // forgets the image made for the old back buffer and asks for a paint of
+  // the whole window.
+  void Resize();
 
   Window GetWindowID() const { return mWindow; }
   Display* GetDisplay() const { return mDisplay; }
@@ -66,6 +72,7 @@ private:
   void TickTimer();
   void PaintExposed();
   void ReleaseConnection();
+  void DropImage();
 
   // Run-loop calls hold the object and count their depth so that a Close()
   // from inside them defers the teardown of the connection.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/graphics/EditorScale.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/vst3/IEffectVST3.h"
 #include "framework/vst3/RunLoopBridge.h"
@@ -88,8 +89,40 @@ tresult PLUGIN_API IEffectVST3View::getSize (ViewRect* size)
 		return kResultFalse;
 	if (!size)
 		return kInvalidArgument;
-	*size = ViewRect (0, 0, graphics->Width (), graphics->Height ());
+	*size = ViewRect (0, 0, graphics->DeviceWidth (), graphics->DeviceHeight ());
 	return kResultOk;
+}
+
+tresult PLUGIN_API IEffectVST3View::checkSizeConstraint (ViewRect* rect)
+{
+	IGraphics* graphics = mOwner ? mOwner->GetGUI () : nullptr;
+	if (!graphics || !rect)
+		return kResultFalse;
+	rect->right = rect->left + graphics->DeviceWidth ();
+	rect->bottom = rect->top + graphics->DeviceHeight ();
+	return kResultTrue;
+}
+
+tresult PLUGIN_API IEffectVST3View::setContentScaleFactor (ScaleFactor factor)
+{
+	IGraphics* graphics = mOwner ? mOwner->GetGUI () : nullptr;
+	if (!graphics || !EditorScale::IsAcceptedScale (factor))
+		return kResultFalse;
+	const int oldWidth = graphics->DeviceWidth (), oldHeight = graphics->DeviceHeight ();
+	if (!graphics->SetScale (factor))
+		return kResultFalse;
+	// Hosts call this before attaching as well as after: only an open
+	// editor has a size the host must change.
+	if (graphics->WindowIsOpen () &&
+	    (graphics->DeviceWidth () != oldWidth || graphics->DeviceHeight () != oldHeight))
+		resize (graphics->DeviceWidth (), graphics->DeviceHeight ());
+	return kResultTrue;
+}
+
+tresult PLUGIN_API IEffectVST3View::queryInterface (const TUID iid, void** obj)
+{
+	QUERY_INTERFACE (iid, obj, IPlugViewContentScaleSupport::iid, IPlugViewContentScaleSupport)
+	return CPluginView::queryInterface (iid, obj);
 }
 
 tresult PLUGIN_API IEffectVST3View::onSize (ViewRect* newSize)

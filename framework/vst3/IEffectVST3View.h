@@ -1,14 +1,17 @@
 #pragma once
 // The editor view the host embeds: opens and closes the plug-in's graphics
 // object inside the host's X11 parent window and carries resize requests
-// between the graphics object and the host's frame. Main thread only.
+// between the graphics object and the host's frame. A high-density host
+// hands it the screen's scale; the editor then reports and draws that many
+// device pixels per editor pixel. Main thread only.
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "public.sdk/source/common/pluginview.h"
 
 class IEffectVST3;
 class RunLoopBridge;
 
-class IEffectVST3View : public Steinberg::CPluginView
+class IEffectVST3View : public Steinberg::CPluginView, public Steinberg::IPlugViewContentScaleSupport
 {
 public:
 	static constexpr const char* kPlatformType = "X11EmbedWindowID";
@@ -22,6 +25,17 @@ public:
 	Steinberg::tresult PLUGIN_API removed () override;
 	Steinberg::tresult PLUGIN_API getSize (Steinberg::ViewRect* size) override;
 	Steinberg::tresult PLUGIN_API onSize (Steinberg::ViewRect* newSize) override;
+	// The editor has one size per scale: any proposal becomes that size.
+	Steinberg::tresult PLUGIN_API checkSizeConstraint (Steinberg::ViewRect* rect) override;
+
+	// The screen's scale (1 until a host sets one). kResultFalse, keeping the
+	// scale, for a factor that is not a finite number above 0 or is over 4,
+	// or when there is no editor. While the editor is open, a new scale asks
+	// the host's frame for the new size.
+	Steinberg::tresult PLUGIN_API setContentScaleFactor (ScaleFactor factor) override;
+
+	Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
+	REFCOUNT_METHODS (Steinberg::CPluginView)
 
 	// Asks the host's frame for a new size; nothing without a frame.
 	void resize (int width, int height);

@@ -2,8 +2,10 @@
 // controller and, the same bytes, through the component), damaged streams,
 // controller-side parameter calls, units and program list, edits to the host
 // and the editor views.
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "framework/graphics/IGraphics.h"
 #include "framework/vst3/IEffectVST3View.h"
@@ -524,4 +526,77 @@ TEST (ViewBridge, OpensTheGraphicsInTheHostWindowWithItsRunLoop)
 	plug->terminate ();
 	EXPECT_EQ (plug->release (), 1u);
 	view->release ();
+}
+
+namespace {
+
+std::array<int32, 4> Edges (const ViewRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+} // namespace
+
+TEST (ViewBridge, SizeNegotiationAtEachScreenScale)
+{
+	struct Case
+	{
+		double scale;
+		int width, height;
+	} cases[] = {{1.0, 554, 228}, {1.5, 831, 342}, {2.0, 1108, 456}, {1.25, 693, 285}};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE (c.scale);
+		fakehost::HostApp app;
+		auto* plug = new GuiPlug ();
+		ASSERT_EQ (plug->initialize (&app), kResultOk);
+		IPlugView* view = plug->createView ("editor");
+		ASSERT_NE (view, nullptr);
+		fakehost::PlugFrame frame;
+		view->setFrame (&frame);
+		IPlugViewContentScaleSupport* scaling = nullptr;
+		ASSERT_EQ (view->queryInterface (IPlugViewContentScaleSupport::iid, reinterpret_cast<void**> (&scaling)),
+		           kResultOk);
+		ASSERT_NE (scaling, nullptr);
+
+		// A host that never sets a scale gets the editor's own size.
+		ViewRect size;
+		ASSERT_EQ (view->getSize (&size), kResultOk);
+		EXPECT_EQ (Edges (size), Edges (ViewRect (0, 0, 554, 228)));
+
+		// Set before attaching, as most hosts do: no resize request.
+		EXPECT_EQ (scaling->setContentScaleFactor (float (c.scale)), kResultTrue);
+		EXPECT_TRUE (frame.resizeRequests.empty ());
+		ASSERT_EQ (view->getSize (&size), kResultOk);
+		EXPECT_EQ (Edges (size), Edges (ViewRect (0, 0, c.width, c.height)));
+		ViewRect proposal (10, 20, 300, 40);
+		EXPECT_EQ (view->checkSizeConstraint (&proposal), kResultTrue);
+		EXPECT_EQ (Edges (proposal), Edges (ViewRect (10, 20, 10 + c.width, 20 + c.height)));
+
+		// Refused factors keep the scale.
+		for (float bad : {0.0f, -1.0f, 4.5f, std::numeric_limits<float>::infinity (),
+		                  std::numeric_limits<float>::quiet_NaN ()})
+			EXPECT_EQ (scaling->setContentScaleFactor (bad), kResultFalse) << bad;
+		ASSERT_EQ (view->getSize (&size), kResultOk);
+		EXPECT_EQ (Edges (size), Edges (ViewRect (0, 0, c.width, c.height)));
+
+		// Open, then the screen changes: the host is asked for the new size,
+		// and its onSize answers that request. The same scale again asks nothing.
+		ASSERT_EQ (view->attached (reinterpret_cast<void*> (uintptr_t (0x2a00007)), "X11EmbedWindowID"), kResultOk);
+		const double next = c.scale == 2.0 ? 1.0 : 2.0;
+		EXPECT_EQ (scaling->setContentScaleFactor (float (next)), kResultTrue);
+		ASSERT_EQ (frame.resizeRequests.size (), 1u);
+		const ViewRect expected (0, 0, int (std::lround (554 * next)), int (std::lround (228 * next)));
+		EXPECT_EQ (Edges (frame.resizeRequests[0]), Edges (expected));
+		ViewRect granted = frame.resizeRequests[0];
+		EXPECT_EQ (view->onSize (&granted), kResultOk);
+		EXPECT_EQ (plug->windowResizes, 1);
+		ASSERT_EQ (view->getSize (&size), kResultOk);
+		EXPECT_EQ (Edges (size), Edges (expected));
+		EXPECT_EQ (scaling->setContentScaleFactor (float (next)), kResultTrue);
+		EXPECT_EQ (frame.resizeRequests.size (), 1u);
+
+		view->removed ();
+		scaling->release ();
+		plug->terminate ();
+		view->release ();
+		plug->release ();
+	}
 }

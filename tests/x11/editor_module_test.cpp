@@ -56,42 +56,50 @@ protected:
     ASSERT_TRUE(host.Load(VARNOK_MODULE_PATH)) << host.LastError();
     for (const LayoutItem& item : kLayout)
     {
-      const std::string path = host.BundleFolder() + "/Contents/Resources/" + item.file;
-      pictures.emplace_back(LoadPNG(path.c_str(), nullptr));
-      ASSERT_NE(pictures.back(), nullptr) << "bundle picture missing: " << path;
+      for (int res : {1, 2})
+      {
+        std::string file = item.file;
+        if (res == 2) file.insert(file.size() - 4, "@2x");
+        const std::string path = host.BundleFolder() + "/Contents/Resources/" + file;
+        (res == 1 ? pictures : pictures2x).emplace_back(LoadPNG(path.c_str(), nullptr));
+        ASSERT_NE((res == 1 ? pictures : pictures2x).back(), nullptr) << "bundle picture missing: " << path;
+      }
     }
   }
 
-  // What the editor must show for the controller's current values.
-  std::vector<uint32_t> Expected() const
+  // What the editor must show for the controller's current values; at
+  // resolution 2 the twice-size pictures at twice the positions, as a
+  // screen scale of 2 shows them.
+  std::vector<uint32_t> Expected(int res = 1) const
   {
-    std::unique_ptr<RasterImage> canvas(RasterImage::Create(kEditorWidth, kEditorHeight));
+    const int width = kEditorWidth * res, height = kEditorHeight * res;
+    std::unique_ptr<RasterImage> canvas(RasterImage::Create(width, height));
     for (size_t k = 0; k < std::size(kLayout); ++k)
     {
       const LayoutItem& item = kLayout[k];
-      const RasterImage& pic = *pictures[k];
+      const RasterImage& pic = res == 1 ? *pictures[k] : *pictures2x[k];
       const double value = item.param >= 0 ? host.Controller()->getParamNormalized(item.param) : 0.0;
       const int frameH = pic.getHeight() / item.frames;
       const int frame = FrameFor(value, item.frames);
       const int srcY = frame > 1 ? static_cast<int>(0.5 + static_cast<double>(pic.getHeight()) * (frame - 1) / item.frames) : 0;
-      RasterBlit(pic, 0, srcY, pic.getWidth(), frameH, *canvas, item.x, item.y, item.blend, 1.0f);
+      RasterBlit(pic, 0, srcY, pic.getWidth(), frameH, *canvas, item.x * res, item.y * res, item.blend, 1.0f);
     }
-    std::vector<uint32_t> rgb(static_cast<size_t>(kEditorWidth) * kEditorHeight);
-    for (int y = 0; y < kEditorHeight; ++y)
-      for (int x = 0; x < kEditorWidth; ++x) rgb[static_cast<size_t>(y) * kEditorWidth + x] = canvas->GetPixel(x, y) & 0xFFFFFFu;
+    std::vector<uint32_t> rgb(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) rgb[static_cast<size_t>(y) * width + x] = canvas->GetPixel(x, y) & 0xFFFFFFu;
     return rgb;
   }
 
-  std::vector<uint32_t> Shown() const { return host.Capture(host.FindChild(), kEditorWidth, kEditorHeight); }
+  std::vector<uint32_t> Shown() const { return host.Capture(host.FindChild(), host.EditorWidth(), host.EditorHeight()); }
 
   // Runs the host loop until the window shows what the values say (at most
   // two seconds); the mismatch count of the last comparison otherwise.
-  size_t WaitUntilShowsExpected()
+  size_t WaitUntilShowsExpected(int res = 1)
   {
     size_t mismatches = 0;
     host.Loop().RunUntil(
       [&] {
-        const std::vector<uint32_t> shown = Shown(), expected = Expected();
+        const std::vector<uint32_t> shown = Shown(), expected = Expected(res);
         mismatches = shown.size() == expected.size() ? 0 : expected.size();
         for (size_t i = 0; i < shown.size() && i < expected.size(); ++i) mismatches += shown[i] != expected[i];
         return mismatches == 0;
@@ -134,7 +142,7 @@ protected:
   }
 
   EditorHost host;
-  std::vector<std::unique_ptr<RasterImage>> pictures;
+  std::vector<std::unique_ptr<RasterImage>> pictures, pictures2x;
 };
 
 } // namespace
@@ -279,4 +287,68 @@ TEST_F(EditorModuleTest, HostClosingTheEditorInsideAnEditOrAfterDestroyingThePar
   // The host lives on and can open the editor again.
   ASSERT_TRUE(OpenAndMap()) << host.LastError();
   EXPECT_EQ(WaitUntilShowsExpected(), 0u);
+}
+
+TEST_F(EditorModuleTest, AtEachScreenScaleTheWindowSizeGesturesAndPixelsFollow)
+{
+  struct Case { double scale; int width, height; } cases[] = {{1.0, 554, 228}, {1.5, 831, 342}, {2.0, 1108, 456}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.scale);
+    host.Handler().records.clear();
+    ASSERT_TRUE(host.OpenEditor(c.scale)) << host.LastError();
+    ASSERT_TRUE(host.MapChildAndSettle(100)) << host.LastError();
+    XWindowAttributes attr;
+    ASSERT_TRUE(XGetWindowAttributes(host.HostDisplay(), host.FindChild(), &attr));
+    EXPECT_EQ(attr.width, c.width);
+    EXPECT_EQ(attr.height, c.height);
+    if (c.scale == 2.0)
+    {
+      EXPECT_EQ(WaitUntilShowsExpected(2), 0u) << "the window does not show the twice-size drawing";
+    }
+
+    // Drag the Boost knob at its scaled position: up by 6 editor pixels a
+    // step. Editor position e is device position ceil((e + 2) x scale).
+    const IRECT r = BoostRect();
+    const double before = host.Controller()->getParamNormalized(kBoostParam);
+    const int column = int(std::ceil(((r.L + r.R) / 2 + 2) * c.scale));
+    const int row = int(std::ceil(((r.T + r.B) / 2 + 2) * c.scale));
+    const int steps = 3, editorStep = 6;
+    host.MovePointerTo(column, row);
+    host.Loop().RunFor(20);
+    host.Button(1, true);
+    host.Loop().RunFor(30);
+    for (int i = 1; i <= steps; ++i)
+    {
+      host.MovePointerTo(column, row - int(std::lround(i * editorStep * c.scale)));
+      host.Loop().RunFor(20);
+    }
+    host.Button(1, false);
+    host.Loop().RunFor(30);
+    const std::vector<EditRecord>& rec = host.Handler().records;
+    ASSERT_FALSE(rec.empty());
+    for (const EditRecord& e : rec)
+      EXPECT_EQ(e.id, static_cast<Steinberg::Vst::ParamID>(kBoostParam)) << "only the Boost knob is edited";
+    const double moved = double(steps * editorStep) / (4.0 * r.H());
+    EXPECT_NEAR(host.Controller()->getParamNormalized(kBoostParam), before + moved, 1e-9);
+    host.CloseEditor(); // the next scale's drag goes on from this value
+  }
+}
+
+TEST_F(EditorModuleTest, ScaleChangedWhileOpenResizesAndRepaintsTheWindow)
+{
+  ASSERT_TRUE(OpenAndMap()) << host.LastError();
+  ASSERT_EQ(WaitUntilShowsExpected(), 0u);
+  EXPECT_EQ(host.SetContentScale(2.0), Steinberg::kResultTrue);
+  host.Loop().RunFor(50);
+  EXPECT_EQ(host.EditorWidth(), 1108) << "the host was asked to resize";
+  EXPECT_EQ(host.EditorHeight(), 456);
+  XWindowAttributes attr;
+  ASSERT_TRUE(XGetWindowAttributes(host.HostDisplay(), host.FindChild(), &attr));
+  EXPECT_EQ(attr.width, 1108);
+  EXPECT_EQ(attr.height, 456);
+  EXPECT_EQ(WaitUntilShowsExpected(2), 0u);
+  EXPECT_EQ(host.SetContentScale(8.0), Steinberg::kResultFalse);
+  EXPECT_EQ(host.SetContentScale(1.0), Steinberg::kResultTrue);
+  EXPECT_EQ(WaitUntilShowsExpected(), 0u) << "back at scale 1: today's editor";
 }

@@ -4,9 +4,11 @@
 #include <X11/extensions/XTest.h>
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
 using namespace Steinberg;
@@ -74,6 +76,8 @@ tresult PLUGIN_API RecordingComponentHandler::queryInterface(const TUID iid, voi
 tresult PLUGIN_API HostPlugFrame::resizeView(IPlugView* view, ViewRect* newSize)
 {
   if (!view || !newSize) return kInvalidArgument;
+  ++resizeRequests;
+  if (onResize) onResize(*newSize);
   return view->onSize(newSize);
 }
 
@@ -193,7 +197,7 @@ void EditorHost::Unload()
   }
 }
 
-bool EditorHost::OpenEditor()
+bool EditorHost::OpenEditor(double scale)
 {
   if (!mController) return Fail("no plug-in");
   if (mView) return Fail("editor already open");
@@ -203,9 +207,18 @@ bool EditorHost::OpenEditor()
     return Fail("X11EmbedWindowID not supported: the plug-in built no editor (are its pictures in " + mBundleFolder +
                 "/Contents/Resources and can the module find its bundle?)");
   mView->setFrame(&mFrame);
+  if (scale > 0.0 && SetContentScale(scale) != kResultTrue) return Fail("setContentScaleFactor refused the scale");
   ViewRect size;
   if (mView->getSize(&size) != kResultOk) return Fail("getSize failed");
-  if (size.getWidth() != kEditorWidth || size.getHeight() != kEditorHeight) return Fail("unexpected editor size");
+  const double s = scale > 0.0 ? scale : 1.0;
+  if (size.getWidth() != std::lround(kEditorWidth * s) || size.getHeight() != std::lround(kEditorHeight * s))
+    return Fail("unexpected editor size");
+  mEditorSize = size;
+  mFrame.onResize = [this](const ViewRect& r) {
+    mEditorSize = r;
+    if (mParent)
+      XResizeWindow(mDisplay, mParent, static_cast<unsigned>(r.getWidth()), static_cast<unsigned>(r.getHeight()));
+  };
 
   if (!mParent)
   {
@@ -216,11 +229,28 @@ bool EditorHost::OpenEditor()
     XMapWindow(mDisplay, mParent);
     XSync(mDisplay, False);
   }
+  else
+  {
+    // Reopened, perhaps at another scale: the parent takes the editor's size.
+    XResizeWindow(mDisplay, mParent, static_cast<unsigned>(size.getWidth()), static_cast<unsigned>(size.getHeight()));
+  }
   if (mView->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(mParent)), kPlatformTypeX11EmbedWindowID) !=
       kResultOk)
     return Fail("attached failed");
   XSync(mDisplay, False);
   return true;
+}
+
+tresult EditorHost::SetContentScale(double scale)
+{
+  if (!mView) return kResultFalse;
+  IPlugViewContentScaleSupport* support = nullptr;
+  if (mView->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&support)) != kResultOk ||
+      !support)
+    return kNoInterface;
+  const tresult result = support->setContentScaleFactor(static_cast<IPlugViewContentScaleSupport::ScaleFactor>(scale));
+  support->release();
+  return result;
 }
 
 Window EditorHost::FindChild() const

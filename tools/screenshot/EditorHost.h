@@ -56,11 +56,15 @@ private:
   Steinberg::uint32 mRefs = 1;
 };
 
-// The frame the host gives the view; it also answers the run loop.
+// The frame the host gives the view; it also answers the run loop. A resize
+// request first goes to onResize (the host resizing its window), then to
+// the view's onSize, as hosts do.
 class HostPlugFrame : public Steinberg::IPlugFrame
 {
 public:
   explicit HostPlugFrame(PollRunLoop* loop) : mLoop(loop) {}
+  std::function<void(const Steinberg::ViewRect&)> onResize;
+  int resizeRequests = 0;
   Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;
   Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
   Steinberg::uint32 PLUGIN_API addRef() override { return ++mRefs; }
@@ -82,8 +86,16 @@ public:
   bool Load(const std::string& modulePath);
   // Creates the view, checks the platform type, sets the frame and attaches
   // it to a new top-level parent window on the host's own display. The
-  // child window is left as the plug-in made it (the caller maps it).
-  bool OpenEditor();
+  // child window is left as the plug-in made it (the caller maps it). A
+  // scale above 0 is the screen's: handed to the view through
+  // IPlugViewContentScaleSupport before getSize, as a high-density host
+  // does; 0 plays a host that never calls it.
+  bool OpenEditor(double scale = 0.0);
+  // setContentScaleFactor on the open view; its result code.
+  Steinberg::tresult SetContentScale(double scale);
+  // The editor's size as getSize (or the last resize) reported it.
+  int EditorWidth() const { return mEditorSize.getWidth(); }
+  int EditorHeight() const { return mEditorSize.getHeight(); }
   // The plug-in's child window inside the parent (0 when there is none).
   Window FindChild() const;
   // Maps the child like an embedding host (only when its _XEMBED_INFO asks
@@ -123,6 +135,7 @@ private:
   Steinberg::Vst::IComponent* mComponent = nullptr;
   Steinberg::Vst::IEditController* mController = nullptr;
   Steinberg::IPlugView* mView = nullptr;
+  Steinberg::ViewRect mEditorSize;
 
   PollRunLoop mLoop;
   HostPlugFrame mFrame{&mLoop};
@@ -132,6 +145,6 @@ private:
   Window mParent = 0;
 };
 
-// Editor size the plug-in reports through getSize.
+// Editor size the plug-in reports through getSize at scale 1.
 constexpr int kEditorWidth = VARNOKLayout::kWidth;
 constexpr int kEditorHeight = VARNOKLayout::kHeight;

@@ -9,7 +9,8 @@ trap 'rm -rf "$work"' EXIT
 
 check_bundle() {
   local bundle="$1"
-  for f in "Contents/$arch/VARNOK.so" Contents/Resources/BG.png Contents/Resources/BY.png; do
+  for f in "Contents/$arch/VARNOK.so" Contents/Resources/BG.png Contents/Resources/BY.png \
+           Contents/Resources/moduleinfo.json Contents/Resources/Snapshots/F2AEE70D00DE4F4E516D736856524B31_snapshot.png; do
     if [[ ! -f "$bundle/$f" ]]; then
       echo "install_test: missing $bundle/$f" >&2
       exit 1

@@ -20,7 +20,8 @@ using GetFactoryFunc = IPluginFactory* (*)();
 
 std::string FixedText(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
 
-// Bundle name without the folder and the ".vst3" ending.
+}  // namespace
+
 std::string BundleStem(std::string path)
 {
   while (path.size() > 1 && path.back() == '/')
@@ -32,8 +33,6 @@ std::string BundleStem(std::string path)
     name.resize(name.size() - ending.size());
   return name;
 }
-
-}  // namespace
 
 bool ResolveModuleBinary(const std::string& bundle, std::string* binary, std::string* error)
 {

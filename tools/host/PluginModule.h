@@ -24,6 +24,9 @@ struct ClassRecord
   Steinberg::uint32 classFlags = 0;
 };
 
+// The bundle's name: its folder name without the ".vst3" ending.
+std::string BundleStem(std::string path);
+
 // The binary inside `bundle`: a NAME.vst3 folder gives
 // NAME.vst3/Contents/<machine>-linux/NAME.so; a plain file is taken as it is.
 bool ResolveModuleBinary(const std::string& bundle, std::string* binary, std::string* error);

@@ -1,0 +1,95 @@
+// Draws the VARNOK editor at its default values into its back buffer (no
+// window or display needed) and writes it as the picture hosts show in their
+// plug-in browsers:
+//   varnok_snapshot <VARNOK.vst3 bundle folder>
+// writes <bundle>/Contents/Resources/Snapshots/<class ID>_snapshot.png. The
+// editor's pictures are read from the same bundle's Contents/Resources.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "SnapshotName.h"
+#include "WritePNG.h"
+#include "framework/graphics/IGraphics.h"
+#include "framework/BundleRegistry.h"
+#include "framework/raster/RasterImage.h"
+#include "plugin/VARNOK/VARNOK.h"
+#include "plugin/VARNOK/VARNOKFactoryRecords.h"
+#include "tools/host/PresetFile.h"
+
+namespace {
+
+int Fail(const std::string& message)
+{
+  std::fprintf(stderr, "varnok_snapshot: %s\n", message.c_str());
+  return 1;
+}
+
+// The opaque back buffer as 0xRRGGBB words.
+std::vector<uint32_t> Pixels(const RasterImage& image)
+{
+  std::vector<uint32_t> rgb;
+  rgb.reserve(size_t(image.getWidth()) * size_t(image.getHeight()));
+  for (int y = 0; y < image.getHeight(); ++y)
+    for (int x = 0; x < image.getWidth(); ++x) rgb.push_back(image.GetPixel(x, y) & 0xffffffu);
+  return rgb;
+}
+
+// Draws every control of the editor and writes the picture at scale 1 into
+// `folder`.
+bool WriteSnapshot(IGraphics& graphics, const std::string& folder, const std::string& classId, std::string* error)
+{
+  IRECT all(0, 0, graphics.Width(), graphics.Height());
+  graphics.Draw(&all);  // no window to present to: the back buffer is the result
+  const RasterImage* back = graphics.GetBackBuffer();
+  if (!back)
+  {
+    *error = "the editor has no back buffer";
+    return false;
+  }
+  const std::string path = folder + "/" + SnapshotFileName(classId, 1.0);
+  if (!WritePNG(path, Pixels(*back), back->getWidth(), back->getHeight()))
+  {
+    *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc != 2)
+  {
+    std::fprintf(stderr, "usage: %s <VARNOK.vst3 bundle folder>\n", argv[0]);
+    return 2;
+  }
+  const std::string bundle = argv[1];
+  const std::string folder = bundle + "/Contents/Resources/" + kSnapshotFolder;
+  mkdir(folder.c_str(), 0755);
+  struct stat info{};
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return Fail("cannot create " + folder);
+  if (!RegisterBundle(kVARNOKBundleID, bundle.c_str())) return Fail("cannot register " + bundle);
+
+  std::string error;
+  bool written = false;
+  if (VARNOK* plug = MakePlug())
+  {
+    // A host's initialisation restores the default preset into the controls.
+    plug->initialize(nullptr);
+    if (IGraphics* graphics = plug->GetGUI())
+      written = WriteSnapshot(*graphics, folder, vst3host::ClassIdToHex(VARNOKFactoryRecords::ComponentClass().cid),
+                              &error);
+    else
+      error = "no editor: its pictures are missing from " + bundle + "/Contents/Resources";
+    plug->terminate();
+    plug->release();
+  }
+  else
+    error = "cannot create the plug-in";
+  UnregisterBundle(kVARNOKBundleID);
+  return written ? 0 : Fail(error);
+}

@@ -217,6 +217,20 @@ TEST_F(HostWithVarnok, ProgressIsShownWhenAskedFor)
   EXPECT_EQ(ReadAudio(dir.File("out.flac")).NumFrames(), 24000);
 }
 
+TEST_F(HostWithVarnok, BenchPrintsTheSecondsInsideTheProcessCallsAndTheBundle)
+{
+  const ProcessResult r = Host({"bench", kBundle, "--frames", "48000", "--block", "256", "--set", "Oversampling=1"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::istringstream line(r.out);
+  double seconds = -1.0;
+  std::string bundle;
+  ASSERT_TRUE(line >> seconds >> bundle) << r.out;
+  EXPECT_GT(seconds, 0.0);
+  EXPECT_LT(seconds, 10.0);
+  EXPECT_EQ(bundle, kBundle);
+  EXPECT_EQ(Host({"bench", kBundle, "--set", "Boost=99"}).exitCode, 1);
+}
+
 TEST_F(HostWithVarnok, RefusesWhatThePluginCannotTake)
 {
   ASSERT_TRUE(WriteDoubleWav(dir.File("in.wav"), SineAudio(2, 48000, 0.05, 100.0, 0.1)));

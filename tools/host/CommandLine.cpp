@@ -101,6 +101,7 @@ const char* UsageText()
          "  vst3host list BUNDLE [--class NAME] [--preset FILE] [--set TITLE=VALUE]...\n"
          "  vst3host render BUNDLE INPUT OUTPUT [options]\n"
          "  vst3host save-preset BUNDLE FILE [--class NAME] [--preset FILE] [--set TITLE=VALUE]...\n"
+         "  vst3host bench BUNDLE [--frames N] [--block N] [--bits 32|64] [--set TITLE=VALUE]...\n"
          "\n"
          "BUNDLE is a NAME.vst3 folder (or the module's .so). INPUT may be WAV, FLAC or AIFF;\n"
          "OUTPUT (.wav or .flac) gets the input's rate and channel count.\n"
@@ -114,6 +115,7 @@ const char* UsageText()
          "  --automate-norm TITLE=S:V,... the same with normalized values\n"
          "  --host-bypass              switch the plug-in's host-bypass parameter on\n"
          "  --block N                  frames per process call (default 512)\n"
+         "  --frames N                 bench: frames of stereo silence at 48 kHz to process (default 2880000)\n"
          "  --bits 32|64               sample size of the processing (default 32)\n"
          "  --encoding pcm16|pcm24|float|double  output samples (default: float in WAV, pcm24 in FLAC)\n"
          "  --save-preset FILE         after rendering, save the plug-in's state as a .vstpreset\n"
@@ -186,6 +188,18 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions* options, s
       }
       options->blockSize = static_cast<int>(n);
     }
+    else if (arg == "--frames")
+    {
+      double n = 0;
+      if (!next(&value))
+        return false;
+      if (!ParseNumber(value, &n) || n != std::floor(n) || n < 1 || n > 1e9)
+      {
+        *error = "--frames expects a whole number of frames from 1 to 1000000000, got '" + value + "'";
+        return false;
+      }
+      options->frames = static_cast<int64_t>(n);
+    }
     else if (arg == "--bits")
     {
       if (!next(&value))
@@ -235,6 +249,8 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions* options, s
     wanted = 4;
   else if (options->command == "save-preset")
     wanted = 3;
+  else if (options->command == "bench")
+    wanted = 2;
   else if (options->command == "help")
     return true;
   else

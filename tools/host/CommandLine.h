@@ -4,6 +4,7 @@
 
 #include "tools/host/AudioFile.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,7 +34,7 @@ enum class ProgressMode
 
 struct HostOptions
 {
-  std::string command;  // "list", "render", "save-preset" or "help"
+  std::string command;  // "list", "render", "save-preset", "bench" or "help"
   std::string bundle;
   std::string input;
   std::string output;
@@ -43,6 +44,7 @@ struct HostOptions
   std::vector<ParameterArg> parameters;
   std::vector<AutomationArg> automation;
   int blockSize = 512;
+  int64_t frames = 2880000;  // bench: 60 s at 48 kHz
   int bits = 32;
   SampleEncoding encoding = SampleEncoding::kDefault;
   bool hostBypass = false;

@@ -234,6 +234,30 @@ int RunSavePreset(const HostOptions& options)
   return kExitOk;
 }
 
+// Processes stereo silence the way lv2bench does and prints its line:
+// "<seconds> <bundle>", the time spent inside the process calls.
+int RunBench(const HostOptions& options)
+{
+  std::string error;
+  PluginModule module;
+  PluginInstance plugin;
+  RenderOptions render;
+  if (!Prepare(options, module, plugin, &render.settings, &error))
+    return Fail(error);
+  render.blockSize = options.blockSize;
+  render.use64Bit = options.bits == 64;
+  AudioData silence;
+  silence.sampleRate = 48000;
+  silence.channels.assign(2, std::vector<double>(static_cast<size_t>(options.frames), 0.0));
+  AudioData output;
+  double seconds = 0.0;
+  render.processSeconds = &seconds;
+  if (!RenderAudio(plugin, silence, render, &output, &error))
+    return Fail(error);
+  std::printf("%f %s\n", seconds, options.bundle.c_str());
+  return kExitOk;
+}
+
 }  // namespace
 
 int RunCommand(const HostOptions& options)
@@ -249,6 +273,8 @@ int RunCommand(const HostOptions& options)
     return RunRender(options);
   if (options.command == "save-preset")
     return RunSavePreset(options);
+  if (options.command == "bench")
+    return RunBench(options);
   std::fprintf(stderr, "vst3host: error: unknown command '%s'\n", options.command.c_str());
   return kExitUsage;
 }

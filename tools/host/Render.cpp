@@ -5,6 +5,7 @@
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <deque>
 
@@ -277,8 +278,11 @@ bool RenderAudio(PluginInstance& plugin, const AudioData& input, const RenderOpt
           session.InputFloat(c)[i] = static_cast<float>(x);
       }
     }
+    const auto before = std::chrono::steady_clock::now();
     if (!session.Process(n, start, error))
       return false;
+    if (options.processSeconds)
+      *options.processSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     for (int c = 0; c < nch; ++c)
     {
       for (int i = 0; i < n; ++i)

@@ -38,6 +38,8 @@ struct RenderOptions
   std::vector<AutomationLane> lanes;
   // Called now and then with the part done, 0 to 1.
   std::function<void(double)> progress;
+  // When set, receives the seconds spent inside the process calls alone.
+  double* processSeconds = nullptr;
 };
 
 // Renders `input` (one channel or more, at its own rate) through the

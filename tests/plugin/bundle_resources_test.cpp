@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -160,25 +161,43 @@ TEST_F(BundleResources, SnapshotIsTheEditorUnderTheClassIdsName)
   ASSERT_TRUE(f2);
   PClassInfo2 c{};
   ASSERT_EQ(f2->getClassInfo2(0, &c), kResultOk);
-  const std::string name = Hex(c.cid) + "_snapshot.png";
-  std::unique_ptr<RasterImage> picture(LoadPNG((kResources + "/Snapshots/" + name).c_str(), nullptr));
-  ASSERT_NE(picture, nullptr) << name;
-  EXPECT_EQ(picture->getWidth(), 554);
-  EXPECT_EQ(picture->getHeight(), 228);
-  // Drawn from the pictures, not an empty buffer: opaque and not one colour.
-  bool varied = false;
-  for (int y = 0; y < picture->getHeight(); ++y)
-    for (int x = 0; x < picture->getWidth(); ++x)
-    {
-      ASSERT_EQ(picture->GetPixel(x, y) >> 24, 0xffu);
-      varied = varied || picture->GetPixel(x, y) != picture->GetPixel(0, 0);
-    }
-  EXPECT_TRUE(varied);
-
   const json info = ModuleInfo();
   ASSERT_FALSE(info.is_discarded());
-  const json expected = {{"Scale Factor", 1.0}, {"Path", "Snapshots/" + name}};
-  EXPECT_EQ(info["Classes"][0]["Snapshots"][0], expected);
+  // The editor at scale 1 and at a screen scale of 2, listed lowest first.
+  struct Case { double scale; const char* suffix; int width, height; const char* background; } cases[] = {
+    {1.0, "_snapshot.png", 554, 228, "BG.png"},
+    {2.0, "_snapshot_2.0x.png", 1108, 456, "BG@2x.png"},
+  };
+  ASSERT_EQ(info["Classes"][0]["Snapshots"].size(), std::size(cases));
+  for (size_t k = 0; k < std::size(cases); ++k)
+  {
+    const Case& cs = cases[k];
+    const std::string name = Hex(c.cid) + cs.suffix;
+    std::unique_ptr<RasterImage> picture(LoadPNG((kResources + "/Snapshots/" + name).c_str(), nullptr));
+    ASSERT_NE(picture, nullptr) << name;
+    EXPECT_EQ(picture->getWidth(), cs.width);
+    EXPECT_EQ(picture->getHeight(), cs.height);
+    // Drawn from the pictures, not an empty buffer: opaque and not one colour.
+    bool varied = false;
+    for (int y = 0; y < picture->getHeight(); ++y)
+      for (int x = 0; x < picture->getWidth(); ++x)
+      {
+        ASSERT_EQ(picture->GetPixel(x, y) >> 24, 0xffu) << name;
+        varied = varied || picture->GetPixel(x, y) != picture->GetPixel(0, 0);
+      }
+    EXPECT_TRUE(varied) << name;
+    // Between the knobs only the background shows: the picture set of the
+    // scale, pixel for pixel (not an enlarged scale-1 picture).
+    std::unique_ptr<RasterImage> background(LoadPNG((kResources + "/" + cs.background).c_str(), nullptr));
+    ASSERT_NE(background, nullptr) << cs.background;
+    const int res = int(cs.scale);
+    for (int y = 10 * res; y < 80 * res; ++y)
+      for (int x = 200 * res; x < 350 * res; ++x)
+        ASSERT_EQ(picture->GetPixel(x, y) & 0xffffffu, background->GetPixel(x, y) & 0xffffffu) << name << " " << x << "," << y;
+
+    const json expected = {{"Scale Factor", cs.scale}, {"Path", "Snapshots/" + name}};
+    EXPECT_EQ(info["Classes"][0]["Snapshots"][k], expected);
+  }
 }
 
 TEST(SnapshotNames, OnlyTheNamesWrittenForAClassCount)

@@ -1,9 +1,10 @@
 // Draws the VARNOK editor at its default values into its back buffer (no
 // window or display needed) and writes it as the picture hosts show in their
-// plug-in browsers:
+// plug-in browsers, at scale 1 and at a screen scale of 2:
 //   varnok_snapshot <VARNOK.vst3 bundle folder>
-// writes <bundle>/Contents/Resources/Snapshots/<class ID>_snapshot.png. The
-// editor's pictures are read from the same bundle's Contents/Resources.
+// writes <bundle>/Contents/Resources/Snapshots/<class ID>_snapshot.png and
+// <class ID>_snapshot_2.0x.png. The editor's pictures (both sets) are read
+// from the same bundle's Contents/Resources.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -37,10 +38,16 @@ std::vector<uint32_t> Pixels(const RasterImage& image)
   return rgb;
 }
 
-// Draws every control of the editor and writes the picture at scale 1 into
+// Draws every control of the editor at `scale` and writes the picture into
 // `folder`.
-bool WriteSnapshot(IGraphics& graphics, const std::string& folder, const std::string& classId, std::string* error)
+bool WriteSnapshot(IGraphics& graphics, double scale, const std::string& folder, const std::string& classId,
+                   std::string* error)
 {
+  if (!graphics.SetScale(scale))
+  {
+    *error = "the editor cannot be drawn at this scale";
+    return false;
+  }
   IRECT all(0, 0, graphics.Width(), graphics.Height());
   graphics.Draw(&all);  // no window to present to: the back buffer is the result
   const RasterImage* back = graphics.GetBackBuffer();
@@ -49,7 +56,7 @@ bool WriteSnapshot(IGraphics& graphics, const std::string& folder, const std::st
     *error = "the editor has no back buffer";
     return false;
   }
-  const std::string path = folder + "/" + SnapshotFileName(classId, 1.0);
+  const std::string path = folder + "/" + SnapshotFileName(classId, scale);
   if (!WritePNG(path, Pixels(*back), back->getWidth(), back->getHeight()))
   {
     *error = "cannot write " + path;
@@ -80,9 +87,10 @@ int main(int argc, char** argv)
   {
     // A host's initialisation restores the default preset into the controls.
     plug->initialize(nullptr);
+    const std::string classId = vst3host::ClassIdToHex(VARNOKFactoryRecords::ComponentClass().cid);
     if (IGraphics* graphics = plug->GetGUI())
-      written = WriteSnapshot(*graphics, folder, vst3host::ClassIdToHex(VARNOKFactoryRecords::ComponentClass().cid),
-                              &error);
+      written = WriteSnapshot(*graphics, 1.0, folder, classId, &error) &&
+                WriteSnapshot(*graphics, 2.0, folder, classId, &error);
     else
       error = "no editor: its pictures are missing from " + bundle + "/Contents/Resources";
     plug->terminate();

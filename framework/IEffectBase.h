@@ -1,6 +1,9 @@
 // The host-independent core of a plug-in object: parameters, presets, channel
 // records and buffers, the mutex that keeps parameter changes away from a
-// running block, and the editor's graphics object.
+// running block, and the editor's graphics object. Also here: the EAPI and
+// EHost enumerations and the ChannelIO, InChannel and OutChannel structs.
+// Definitions: IEffectBase.cpp, IEffectBaseBuffers.cpp (buffers) and
+// IEffectBaseState.cpp (chunk, presets).
 #pragma once
 
 #include "framework/ChannelDelayLine.h"

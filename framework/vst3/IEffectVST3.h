@@ -8,8 +8,8 @@
 // Threads: process() runs on the host's audio thread under the base's mutex;
 // everything else on the host's main thread. The state calls and the editor's
 // SetParameterFromGUI take the same mutex. Controller-side parameter calls
-// take no lock: IParam values are atomic, and the host-bypass flag is mirrored
-// into an atomic for the controller's reads (mHostBypass).
+// take no lock: IParam values are atomic, and the host-bypass value the
+// controller answers is an atomic of its own (mHostBypass).
 //
 // The definitions follow that line: IEffectVST3Processor.cpp holds the
 // audio-thread half, IEffectVST3Controller.cpp the main-thread half.
@@ -159,6 +159,9 @@ private:
 	{
 		return id < static_cast<Steinberg::Vst::ParamID> (NParams ());
 	}
+	// Instruments register no host bypass (initialize).
+	bool HasBypassParam () const { return !IsInst (); }
+	// Both sides' bypass; the caller holds the mutex.
 	void SetHostBypass (bool bypassed);
 	// Writes the chunk and the bypass word; the caller holds the mutex.
 	tresult WriteState (IBStream* state);
@@ -172,7 +175,10 @@ private:
 	bool mSidechainActive = false;
 	Steinberg::Vst::ProcessContext mProcessContext {};
 	PtrList<IEffectVST3View> mViews {false};
-	// Main-thread readers see the host-bypass flag through this mirror of
-	// mIsBypassed (written together with it, under the mutex).
+	// The host bypass as the controller answers it and the state stores it:
+	// the host's latest value, set on the controller (setParamNormalized) or
+	// through process, which also sets mIsBypassed. The processing side
+	// reads only mIsBypassed, so a value set on the controller takes effect
+	// when the host sends it in a block.
 	std::atomic<bool> mHostBypass {false};
 };

@@ -122,7 +122,7 @@ tresult PLUGIN_API IEffectVST3::initialize (FUnknown* context)
 			addParameterObject (new Parameter (u"Preset", kPresetParamID, u"", 0.0, NPresets (),
 			                                   ParameterInfo::kIsProgramChange, kRootUnitId));
 
-		if (!IsInst ())
+		if (HasBypassParam ())
 		{
 			auto* bypass = new StringListParameter (
 			    u"Bypass", kBypassParamID, nullptr,
@@ -167,7 +167,9 @@ tresult IEffectVST3::WriteState (IBStream* state)
 		return kResultFalse;
 	if (chunk.Size () > 0)
 		state->write (chunk.GetBytes (), chunk.Size (), nullptr);
-	int32 bypassed = mIsBypassed ? 1 : 0;
+	// The host's latest bypass, also one it set on the controller before any
+	// block carried it.
+	int32 bypassed = mHostBypass.load (std::memory_order_relaxed) ? 1 : 0;
 	state->write (&bypassed, sizeof (bypassed), nullptr);
 	return kResultOk;
 }
@@ -181,22 +183,23 @@ tresult IEffectVST3::ReadState (IBStream* state)
 	if (n <= 0)
 		return kResultFalse;
 
-	// Read into a copy of the current state so a failed read cannot leave
-	// half-written bytes behind.
+	// The whole stream is read before anything is applied, so a refused
+	// state changes no parameter, no bypass and no control.
 	ByteChunk incoming;
 	if (incoming.PutChunk (&chunk) != n)
 		return kResultFalse;
 	int32 got = 0;
 	state->read (incoming.GetBytes (), n, &got);
-	// An empty or truncated chunk is no state: change nothing.
+	// An empty or truncated chunk is no state.
 	if (got != n)
 		return kResultFalse;
-
-	UnserializeState (&incoming, 0);
-
+	// The bypass word holds what the stream delivers (nothing: not
+	// bypassed); a read that fails refuses the state.
 	int32 bypassed = 0;
 	if (state->read (&bypassed, sizeof (bypassed), nullptr) != kResultOk)
 		return kResultFalse;
+
+	UnserializeState (&incoming, 0);
 	SetHostBypass (bypassed != 0);
 	RedrawParamControls ();
 	return kResultOk;
@@ -248,10 +251,18 @@ ParamValue PLUGIN_API IEffectVST3::getParamNormalized (ParamID tag)
 
 tresult PLUGIN_API IEffectVST3::setParamNormalized (ParamID tag, ParamValue value)
 {
-	if (!IsPlugParamID (tag))
+	const bool bypass = tag == kBypassParamID && HasBypassParam ();
+	if (!IsPlugParamID (tag) && !bypass)
 		return kResultFalse;
 	if (std::isnan (value))
 		return kInvalidArgument;
+	if (bypass)
+	{
+		// Answered from now on; the processing side takes the value when the
+		// host sends it in a block, as for every parameter.
+		mHostBypass.store (value > 0.5, std::memory_order_relaxed);
+		return kResultOk;
+	}
 	GetParam (static_cast<int> (tag))->SetNormalized (value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value);
 	return kResultOk;
 }
@@ -266,7 +277,15 @@ ParamValue PLUGIN_API IEffectVST3::plainParamToNormalized (ParamID tag, ParamVal
 tresult PLUGIN_API IEffectVST3::getParamStringByValue (ParamID tag, ParamValue valueNormalized,
                                                        String128 string)
 {
-	if (!IsPlugParamID (tag) || !string)
+	if (!string)
+		return kResultFalse;
+	if (tag == kBypassParamID && HasBypassParam ())
+	{
+		// The same threshold process applies.
+		VST3Text::Widen (valueNormalized > 0.5 ? "On" : "Off", string, kString128Units);
+		return kResultOk;
+	}
+	if (!IsPlugParamID (tag))
 		return kResultFalse;
 	char display[IParam::kDisplayBufSize];
 	GetParam (static_cast<int> (tag))->GetDisplayForHost (valueNormalized, true, display, true);

@@ -208,9 +208,9 @@ void IEffectVST3::ApplyParameterChanges (IParameterChanges* changes)
 		const ParamID id = queue->getParameterId ();
 		if (id == kBypassParamID)
 		{
-			const bool bypassed = value > 0.5;
-			if (bypassed != mIsBypassed)
-				SetHostBypass (bypassed);
+			// Also when the processing side already has it: the controller
+			// may answer another value the host set there.
+			SetHostBypass (value > 0.5);
 		}
 		else if (id == kPresetParamID)
 		{

@@ -64,6 +64,7 @@ TEST (ThreadSafety, ProcessAlongsideEditorControllerAndStateThreads)
 		for (int n = 0; n < 2000; ++n)
 		{
 			plug->setParamNormalized (2, (n % 50) / 50.0);
+			plug->setParamNormalized (IEffectVST3::kBypassParamID, double (n % 2));
 			sum += plug->getParamNormalized (IEffectVST3::kBypassParamID);
 			sum += plug->getParamNormalized (1);
 		}

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "framework/graphics/IGraphics.h"
 #include "framework/vst3/IEffectVST3View.h"
 #include "framework/vst3/RunLoopBridge.h"
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/vstpresetfile.h"
+#include "tests/framework/FakeGraphics.h"
 #include "tests/vst3/PlugFixture.h"
 
 using namespace Steinberg;
@@ -150,13 +152,19 @@ TEST_F (ControllerTest, SetStateRestoresValuesBypassAndHooks)
 	EXPECT_EQ (out.bytes, stream.bytes);
 }
 
+// A refused state changes nothing (no parameter, no bypass, no hook call, no
+// control); an accepted one applies all of it. Through both interfaces.
 TEST_F (ControllerTest, DamagedStateStreamsGetAClearAnswer)
 {
+	ASSERT_EQ (plug->GetGUI (), nullptr);
+	auto* controls = new FakeGraphics (plug, [] { return true; });
+	plug->AttachGraphics (controls);
+
 	const double stored[5] = {10.0, 4.0, -3.0, 1.0, 1.0};
 	auto bytesOf = [&] (int32 bypass) { return StateBytes (stored, bypass); };
 	struct Case
 	{
-		const char* what;
+		std::string what;
 		std::vector<unsigned char> bytes;
 		bool failAtEnd;
 		tresult answer;
@@ -167,39 +175,62 @@ TEST_F (ControllerTest, DamagedStateStreamsGetAClearAnswer)
 	const std::vector<double> restored {10.0, 4.0, -3.0, 1.0, 1.0};
 	std::vector<unsigned char> chunkOnly = bytesOf (0);
 	chunkOnly.resize (40);
-	std::vector<unsigned char> shortChunk = bytesOf (0);
-	shortChunk.resize (20);
 	std::vector<unsigned char> overlong = bytesOf (0);
 	overlong.insert (overlong.end (), {1, 2, 3, 4, 5, 6, 7, 8});
 	double nanValues[5] = {std::nan (""), 3.0, NAN, 0.0, 0.0};
 	double wild[5] = {1000.0, -7.0, 1e300, 0.5, 2.0};
+	const double inf = std::numeric_limits<double>::infinity ();
+	double infinite[5] = {inf, -inf, -inf, inf, -inf};
 
-	const Case cases[] = {
+	std::vector<Case> cases = {
 	    {"empty", {}, false, kResultFalse, before, true},
-	    {"empty, failing reads", {}, true, kResultFalse, before, true},
-	    {"truncated chunk", shortChunk, false, kResultFalse, before, true},
-	    {"chunk only, bypass read fails", chunkOnly, true, kResultFalse, restored, true},
 	    {"chunk only, bypass read delivers nothing", chunkOnly, false, kResultOk, restored, false},
 	    {"overlong", overlong, false, kResultOk, restored, false},
 	    {"NaN values keep the old ones", StateBytes (nanValues, 0), false, kResultOk,
 	     {-16.0, 3.0, 0.0, 0.0, 0.0}, false},
 	    {"out-of-range values are clamped", StateBytes (wild, 7), false, kResultOk,
 	     {32.0, 0.0, 30.0, 0.5, 1.0}, true},
+	    {"infinite values are clamped", StateBytes (infinite, 0), false, kResultOk,
+	     {32.0, 0.0, -30.0, 1.0, 0.0}, false},
 	};
-	for (const Case& c : cases)
-	{
-		SCOPED_TRACE (c.what);
-		ByteStream reset (StateBytes ({-16.0, 0.0, 0.0, 0.0, 1.0}, 1));
-		ASSERT_EQ (plug->setEditorState (&reset), kResultOk);
-		ByteStream stream (c.bytes);
-		stream.failAtEnd = c.failAtEnd;
-		EXPECT_EQ (plug->setEditorState (&stream), c.answer);
-		EXPECT_EQ (PlainValues (plug), c.values);
-		EXPECT_EQ (plug->IsBypassed (), c.bypassed);
-	}
+	// Cut at every offset, the stream answering the read past its end with
+	// nothing (as memory streams do) or with a failure. A chunk cut short is
+	// no state; a bypass word cut short holds the bytes that came (the
+	// stored word is 0, then 1 from its first byte on).
+	const std::vector<unsigned char> full = bytesOf (1);
+	for (size_t cut = 0; cut <= full.size (); ++cut)
+		for (bool failAtEnd : {false, true})
+		{
+			const bool accepted = cut > 40 || (cut == 40 && !failAtEnd);
+			cases.push_back ({"cut at " + std::to_string (cut) + (failAtEnd ? ", failing" : ""),
+			                  std::vector<unsigned char> (full.begin (), full.begin () + long (cut)),
+			                  failAtEnd, accepted ? kResultOk : kResultFalse, accepted ? restored : before,
+			                  accepted ? cut > 40 : true});
+		}
+
+	IComponent* component = plug;
+	IEditController* controller = plug;
+	for (bool viaComponent : {false, true})
+		for (const Case& c : cases)
+		{
+			SCOPED_TRACE (c.what + (viaComponent ? " (component)" : " (controller)"));
+			ByteStream reset (StateBytes ({-16.0, 0.0, 0.0, 0.0, 1.0}, 1));
+			ASSERT_EQ (plug->setEditorState (&reset), kResultOk);
+			plug->hookCalls.clear ();
+			controls->mPushes.clear ();
+
+			ByteStream stream (c.bytes);
+			stream.failAtEnd = c.failAtEnd;
+			EXPECT_EQ (viaComponent ? component->setState (&stream) : controller->setState (&stream), c.answer);
+			EXPECT_EQ (PlainValues (plug), c.values);
+			EXPECT_EQ (plug->IsBypassed (), c.bypassed);
+			EXPECT_EQ (plug->getParamNormalized (kBpas), c.bypassed ? 1.0 : 0.0);
+			const size_t touched = c.answer == kResultOk ? 5 : 0;
+			EXPECT_EQ (plug->hookCalls.size (), touched);
+			EXPECT_EQ (controls->mPushes.size (), touched);
+		}
 	EXPECT_EQ (plug->setEditorState (nullptr), kInvalidArgument);
 	EXPECT_EQ (plug->getEditorState (nullptr), kInvalidArgument);
-	IComponent* component = plug;
 	EXPECT_EQ (component->setState (nullptr), kInvalidArgument);
 }
 
@@ -215,8 +246,7 @@ TEST_F (ControllerTest, ControllerParameterCallsLeaveTheHookAlone)
 		ParamID id;
 		double value;
 		tresult answer;
-	} refused[] = {{kBpas, 1.0, kResultFalse},
-	               {kPrst, 0.0, kResultFalse},
+	} refused[] = {{kPrst, 0.0, kResultFalse},
 	               {5, 0.5, kResultFalse},
 	               {0xFFFFFFFF, 0.5, kResultFalse},
 	               {1, std::nan (""), kInvalidArgument}};
@@ -237,6 +267,61 @@ TEST_F (ControllerTest, ControllerParameterCallsLeaveTheHookAlone)
 	changes.Add (2, {0.75});
 	ASSERT_EQ (RunChanges (changes), kResultOk);
 	EXPECT_NEAR (plug->TargetOutputGain (), std::pow (10.0, 15.0 / 20.0), 1e-12);
+}
+
+// A host's bypass button, as the validator drives it: set on the controller
+// and read back at once, saved with the component state, flipped, loaded back.
+// The processing side follows only what process delivers, and process sets
+// what the controller answers.
+TEST_F (ControllerTest, HostBypassSetOnTheControllerIsAnsweredSavedAndLoaded)
+{
+	IComponent* component = plug;
+	ASSERT_EQ (plug->setParamNormalized (kBpas, 1.0), kResultOk);
+	EXPECT_DOUBLE_EQ (plug->getParamNormalized (kBpas), 1.0);
+	EXPECT_FALSE (plug->IsBypassed ()) << "no block has carried it yet";
+
+	ByteStream saved;
+	ASSERT_EQ (component->getState (&saved), kResultOk);
+	ASSERT_EQ (saved.bytes.size (), 44u);
+	EXPECT_EQ (saved.bytes[40], 1) << "the state keeps the host's bypass";
+	ASSERT_EQ (plug->setParamNormalized (kBpas, 0.0), kResultOk);
+	EXPECT_DOUBLE_EQ (plug->getParamNormalized (kBpas), 0.0);
+
+	ByteStream load (saved.bytes);
+	ASSERT_EQ (component->setState (&load), kResultOk);
+	ByteStream told (saved.bytes);
+	ASSERT_EQ (plug->setComponentState (&told), kResultOk);
+	EXPECT_DOUBLE_EQ (plug->getParamNormalized (kBpas), 1.0);
+	EXPECT_TRUE (plug->IsBypassed ()) << "a loaded state sets both sides";
+
+	ParamChanges off;
+	off.Add (kBpas, {0.0});
+	ASSERT_EQ (RunChanges (off), kResultOk);
+	EXPECT_FALSE (plug->IsBypassed ());
+	EXPECT_DOUBLE_EQ (plug->getParamNormalized (kBpas), 0.0);
+	// A block's value is answered also when the processing side had it.
+	ASSERT_EQ (plug->setParamNormalized (kBpas, 1.0), kResultOk);
+	ASSERT_EQ (RunChanges (off), kResultOk);
+	EXPECT_DOUBLE_EQ (plug->getParamNormalized (kBpas), 0.0);
+
+	const struct
+	{
+		double value;
+		tresult answer;
+		double answered;
+	} sets[] = {{0.75, kResultOk, 1.0}, {0.5, kResultOk, 0.0}, {2.0, kResultOk, 1.0},
+	            {std::nan (""), kInvalidArgument, 1.0}, {-1.0, kResultOk, 0.0}};
+	for (const auto& set : sets)
+	{
+		SCOPED_TRACE (set.value);
+		EXPECT_EQ (plug->setParamNormalized (kBpas, set.value), set.answer);
+		EXPECT_DOUBLE_EQ (plug->getParamNormalized (kBpas), set.answered);
+	}
+	EXPECT_FALSE (plug->IsBypassed ());
+
+	// The preset parameter keeps refusing.
+	EXPECT_EQ (plug->setParamNormalized (kPrst, 1.0), kResultFalse);
+	EXPECT_DOUBLE_EQ (plug->getParamNormalized (kPrst), 0.0);
 }
 
 TEST_F (ControllerTest, QueriesAndConversionsByID)
@@ -263,8 +348,8 @@ TEST_F (ControllerTest, QueriesAndConversionsByID)
 		const char* text;
 	} displays[] = {
 	    {0, 0.0, kResultOk, "-16.0"}, {2, 0.5, kResultOk, "0.00"},  {4, 1.0, kResultOk, "1"},
-	    {1, 0.5, kResultOk, "3"},     {kBpas, 1.0, kResultFalse, ""}, {kPrst, 0.0, kResultFalse, ""},
-	    {9, 0.0, kResultFalse, ""},
+	    {1, 0.5, kResultOk, "3"},     {kBpas, 1.0, kResultOk, "On"},  {kBpas, 0.0, kResultOk, "Off"},
+	    {kBpas, 0.5, kResultOk, "Off"}, {kPrst, 0.0, kResultFalse, ""}, {9, 0.0, kResultFalse, ""},
 	};
 	for (const auto& d : displays)
 	{

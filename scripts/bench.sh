@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Set-up plus every benchmark: an optimised build in build/bench, then each
-# bench_* program found under build/bench/bench/ (every lane's), in name order.
+# bench_* program found under build/bench/bench/ (every lane's), in name order,
+# the built modules and Calf Bass Enhancer as hosts run them, and a summary
+# table: VARNOK's real-time factors, the per-sample reference loop's in the
+# same run, the speed-up, and VARNOK's cost relative to Calf.
 # Extra arguments go to every program, e.g. --benchmark_min_time=1.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,9 +18,11 @@ if [ "${#programs[@]}" -eq 0 ]; then
   echo "bench: no benchmark programs found under build/bench/bench" >&2
   exit 1
 fi
+results=build/bench/results
+mkdir -p "$results"
 for program in "${programs[@]}"; do
   echo "== ${program#build/bench/} =="
-  "$program" "$@"
+  "$program" --benchmark_out="$results/$(basename "$program").json" --benchmark_out_format=json "$@"
 done
 
 # The built modules as hosts run them, beside Calf Bass Enhancer (LV2): the
@@ -44,9 +49,15 @@ lv2="$(best "${lv2_runs[@]}")"
 show() { awk -v s="$2" -v n="$1" 'BEGIN { printf "%-30s %8.4f s  %6.3f %% of a core\n", n, s, 100 * s / 60 }'; }
 show "VARNOK, VST 3 (vst3host)" "$vst3"
 show "VARNOK, LV2 (lv2bench)" "$lv2"
+# Peers of the summary table, "label|seconds|audio seconds" per line.
+: > "$results/peers.txt"
 if [ "$have_calf" = 1 ]; then
   show "Calf Bass Enhancer (lv2bench)" "$(best "${calf_runs[@]}")"
+  echo "Calf Bass Enhancer|$(best "${calf_runs[@]}")|60" >> "$results/peers.txt"
 else
   echo "Calf Bass Enhancer: not installed (calf-plugins)"
 fi
 awk -v a="$lv2" -v b="$vst3" 'BEGIN { printf "LV2 / VST 3: %.3f\n", a / b }'
+
+echo "== summary: process at 48 kHz, stereo, 512-frame blocks, one core ($(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -n 1)) =="
+python3 scripts/bench_summary.py "$results/bench_plugin.json" "$results/peers.txt"

@@ -165,7 +165,15 @@ public:
     requires SampleFunction<F, T>
   T Process(T input, F&& f)
   {
-    const int stages = StagesOf(rate);
+    int stages;
+    switch (rate)
+    {
+      case 2: stages = 1; break;
+      case 4: stages = 2; break;
+      case 8: stages = 3; break;
+      case 16: stages = 4; break;
+      default: stages = 0; break;
+    }
     if (stages == 0 || !cascadeReady) return static_cast<T>(f(input));
 
     T* up[kNumStages] = {upBuffers[0].Get(), upBuffers[1].Get(), upBuffers[2].Get(), upBuffers[3].Get()};
@@ -185,31 +193,6 @@ public:
     if (stages >= 3) downSamplers.x8.Get(0)->process_block(down[1], down[2], 4);
     if (stages >= 2) downSamplers.x4.Get(0)->process_block(down[0], down[1], 2);
     return downSamplers.x2.Get(0)->process_sample(down[0]);
-  }
-
-  // Processes n consecutive samples of channel 0: out[i] is what Process
-  // would return for in[i], called for i = 0, 1, ... in turn. Each filter
-  // sees the same values in the same order as under Process, so the numbers
-  // are the same; only the order in which different filters run changes
-  // (stage by stage over the whole block instead of sample by sample).
-  // Blocks longer than the buffers hold go through in pieces. Allocates
-  // nothing; out may not overlap in.
-  template <class F>
-    requires SampleFunction<F, T>
-  void ProcessBlock(const T* in, T* out, int n, F&& f)
-  {
-    const int stages = StagesOf(rate);
-    if (stages == 0 || !cascadeReady)
-    {
-      for (int i = 0; i < n; ++i) out[i] = static_cast<T>(f(in[i]));
-      return;
-    }
-    const int piece = BlockCapacity();
-    for (int start = 0; start < n; start += piece)
-    {
-      const int m = n - start < piece ? n - start : piece;
-      ProcessPiece(in + start, out + start, m, stages, f);
-    }
   }
 
   // 2 raised to the factor; 0 (no cascade) for factors whose power of two is
@@ -259,55 +242,6 @@ private:
     for (int i = 0; i < list.GetSize(); ++i)
       if (!list.Get(i)->state_is_finite()) return false;
     return true;
-  }
-
-  static int StagesOf(int r)
-  {
-    switch (r)
-    {
-      case 2: return 1;
-      case 4: return 2;
-      case 8: return 3;
-      case 16: return 4;
-      default: return 0;
-    }
-  }
-
-  // Host samples whose sub-samples every buffer can hold at once (at least 1
-  // once the cascade is ready).
-  int BlockCapacity() const
-  {
-    int capacity = 0x7fffffff;
-    int stageRate = 2;
-    for (int s = 0; s < kNumStages; ++s, stageRate *= 2)
-    {
-      const int held = (upBuffers[s].GetSize() < downBuffers[s].GetSize() ? upBuffers[s].GetSize()
-                                                                           : downBuffers[s].GetSize()) / stageRate;
-      if (held < capacity) capacity = held;
-    }
-    return capacity;
-  }
-
-  template <class F>
-  void ProcessPiece(const T* in, T* out, int n, int stages, F& f)
-  {
-    T* up[kNumStages] = {upBuffers[0].Get(), upBuffers[1].Get(), upBuffers[2].Get(), upBuffers[3].Get()};
-    T* down[kNumStages] = {downBuffers[0].Get(), downBuffers[1].Get(), downBuffers[2].Get(), downBuffers[3].Get()};
-
-    upSamplers.x2.Get(0)->process_block(up[0], in, n);
-    if (stages >= 2) upSamplers.x4.Get(0)->process_block(up[1], up[0], 2 * n);
-    if (stages >= 3) upSamplers.x8.Get(0)->process_block(up[2], up[1], 4 * n);
-    if (stages >= 4) upSamplers.x16.Get(0)->process_block(up[3], up[2], 8 * n);
-
-    const T* top = up[stages - 1];
-    T* shaped = down[stages - 1];
-    const int subSamples = rate * n;
-    for (int i = 0; i < subSamples; ++i) shaped[i] = static_cast<T>(f(top[i]));
-
-    if (stages >= 4) downSamplers.x16.Get(0)->process_block(down[2], down[3], 8 * n);
-    if (stages >= 3) downSamplers.x8.Get(0)->process_block(down[1], down[2], 4 * n);
-    if (stages >= 2) downSamplers.x4.Get(0)->process_block(down[0], down[1], 2 * n);
-    downSamplers.x2.Get(0)->process_block(out, down[0], n);
   }
 
   bool CheckCascadeReady() const

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "dsp/StereoShaper.h"
+#include "dsp/halfband/StereoCascade.h"
 #include "dsp/tapecolor_table.h"
 
 namespace
@@ -24,6 +26,11 @@ std::uint64_t Bits(double v)
 // A NaN or infinite sample from the host enters the chain as 0, so one bad
 // sample cannot leave the filters' states non-finite.
 double FiniteOrZero(double sample) { return std::isfinite(sample) ? sample : 0.0; }
+
+struct ShapeLanesFn
+{
+  StereoLanes operator()(StereoLanes y) const { return ShapeLanes(y); }
+};
 
 // Advances s `perFrame` times per frame for n frames; the advance with index
 // k within a frame (0-based) writes its value to runs[k][i] when runs[k] is
@@ -85,22 +92,23 @@ void VARNOKChain::Prepare(double sampleRate)
 double VARNOKChain::DriveGain(double boost)
 {
   const std::uint64_t key = Bits(boost);
-  if (!driveGain.valid || driveGain.key != key)
+  if (!driveGain.valid || driveGain.key[0] != key)
   {
     driveGain.value = std::pow(10.0, (boost / 10.0) / 20.0);
-    driveGain.key = key;
+    driveGain.key[0] = key;
     driveGain.valid = true;
   }
   return driveGain.value;
 }
 
-const VARNOK_COEFFS::ChainCoefs& VARNOKChain::CornerCoefs(const VARNOK_COEFFS& bank, double frequency)
+const StereoFilterBank::Coefs& VARNOKChain::CornerCoefs(double frequencyLeft, double frequencyRight)
 {
-  const std::uint64_t key = Bits(frequency);
-  if (!cornerCoefs.valid || cornerCoefs.key != key)
+  const std::uint64_t left = Bits(frequencyLeft), right = Bits(frequencyRight);
+  if (!cornerCoefs.valid || cornerCoefs.key[0] != left || cornerCoefs.key[1] != right)
   {
-    cornerCoefs.value = bank.CornerCoefs(frequency);
-    cornerCoefs.key = key;
+    cornerCoefs.value = StereoFilterBank::CornerCoefs(bankLeft, bankRight, frequencyLeft, frequencyRight);
+    cornerCoefs.key[0] = left;
+    cornerCoefs.key[1] = right;
     cornerCoefs.valid = true;
   }
   return cornerCoefs.value;
@@ -109,10 +117,10 @@ const VARNOK_COEFFS::ChainCoefs& VARNOKChain::CornerCoefs(const VARNOK_COEFFS& b
 double VARNOKChain::GainTarget(double boost)
 {
   const std::uint64_t key = Bits(boost);
-  if (!gainTarget.valid || gainTarget.key != key)
+  if (!gainTarget.valid || gainTarget.key[0] != key)
   {
     gainTarget.value = VARNOK_COEFFS::GainTarget(boost);
-    gainTarget.key = key;
+    gainTarget.key[0] = key;
     gainTarget.valid = true;
   }
   return gainTarget.value;
@@ -146,8 +154,8 @@ void VARNOKChain::ProcessPiece(const double* const* inputs, double* const* outpu
 {
   // Read every input sample before writing any output: the host may process
   // in place.
-  for (int c = 0; c < 2; ++c)
-    for (int i = 0; i < n; ++i) input[c][i] = FiniteOrZero(inputs[c][offset + i]);
+  for (int i = 0; i < n; ++i)
+    input[i] = StereoLanes::Make(FiniteOrZero(inputs[0][offset + i]), FiniteOrZero(inputs[1][offset + i]));
 
   // Boost: direct drives 0 and 1, oversampled drives 0 and 1, bank boosts 0
   // and 1. The mode's pair of drives is kept; the other pair only advances.
@@ -167,28 +175,59 @@ void VARNOKChain::ProcessPiece(const double* const* inputs, double* const* outpu
     RunSmoother<2>(outputSmoother, targets.outputGain, n, runs);
   }
 
-  VARNOK_COEFFS* banks[2] = {&bankLeft, &bankRight};
-  OverSamplerD* overSamplers[2] = {overSamplerLeft, overSamplerRight};
-  for (int c = 0; c < 2; ++c)
+  const StereoLanes offsetLanes = StereoLanes::Splat(kOffset);
+  for (int i = 0; i < n; ++i)
+    driven[i] = StereoLanes::Make(DriveGain(driveBoost[0][i]), DriveGain(driveBoost[1][i])) * (input[i] + offsetLanes);
+
+  Shape(n, oversampled);
+
+  stereoBank.Load(bankLeft, bankRight);
+  for (int i = 0; i < n; ++i)
+    bankOut[i] = stereoBank.Process(shaped[i], CornerCoefs(bankFrequency[0][i], bankFrequency[1][i]),
+                                    StereoLanes::Make(GainTarget(bankBoost[0][i]), GainTarget(bankBoost[1][i])));
+  stereoBank.Store(bankLeft, bankRight);
+
+  double* left = outputs[0] + offset;
+  double* right = outputs[1] + offset;
+  if (bypass == 1)
   {
-    for (int i = 0; i < n; ++i) driven[i] = DriveGain(driveBoost[c][i]) * (input[c][i] + kOffset);
-
-    if (oversampled)
-      overSamplers[c]->ProcessBlock(driven, shaped, n, ShapeSampleFn{});
-    else
-      for (int i = 0; i < n; ++i) shaped[i] = ShapeSample(driven[i]);
-
-    VARNOK_COEFFS& bank = *banks[c];
+    const StereoLanes makeUp = StereoLanes::Splat(kMakeUp);
     for (int i = 0; i < n; ++i)
-      bankOut[c][i] = bank.ProcessWith(shaped[i], CornerCoefs(bank, bankFrequency[c][i]), GainTarget(bankBoost[c][i]));
+    {
+      const StereoLanes out =
+        StereoLanes::Make(outputGain[0][i], outputGain[1][i]) * ((bankOut[i] - offsetLanes) * makeUp);
+      left[i] = out.Left();
+      right[i] = out.Right();
+    }
   }
-
-  for (int c = 0; c < 2; ++c)
+  else if (bypass == 0)
   {
-    double* out = outputs[c] + offset;
-    if (bypass == 1)
-      for (int i = 0; i < n; ++i) out[i] = outputGain[c][i] * ((bankOut[c][i] - kOffset) * kMakeUp);
-    else if (bypass == 0)
-      for (int i = 0; i < n; ++i) out[i] = input[c][i] - kOffset;
+    for (int i = 0; i < n; ++i)
+    {
+      const StereoLanes out = input[i] - offsetLanes;
+      left[i] = out.Left();
+      right[i] = out.Right();
+    }
   }
+}
+
+// The tape-colour shaper on the driven samples: directly, or at 16x through
+// both channels' cascades.
+void VARNOKChain::Shape(int n, bool oversampled)
+{
+  if (!oversampled)
+  {
+    for (int i = 0; i < n; ++i) shaped[i] = ShapeLanes(driven[i]);
+    return;
+  }
+  if (halfband::StereoCascade16x::Applies(*overSamplerLeft, *overSamplerRight))
+  {
+    halfband::StereoCascade16x::Run(*overSamplerLeft, *overSamplerRight, driven, shaped, n, ShapeLanesFn{});
+    return;
+  }
+  // Without a cascade (its buffers could not be had) each object shapes on
+  // its own, as its Process defines.
+  for (int i = 0; i < n; ++i)
+    shaped[i] = StereoLanes::Make(overSamplerLeft->Process(driven[i].Left(), ShapeSampleFn{}),
+                                  overSamplerRight->Process(driven[i].Right(), ShapeSampleFn{}));
 }

@@ -9,9 +9,10 @@
 //   per block (Process): the two mode values, the oversamplers' factor, the
 //     clearing of a cascade that overflowed;
 //   per piece of at most kPiece frames: each smoother's run of values, then
-//     each channel's drive, shaping, filter bank and output in turn;
-//   per sample: the smoother advances, a drive gain, the shaper (or the
-//     cascade, stage by stage over the piece), the filter bank;
+//     the drive, the shaping, the filter banks and the output, both channels
+//     at once as the two lanes of StereoLanes;
+//   per sample: the smoother advances, the drive gains, the shaper (or the
+//     16x cascade), the filter banks;
 //   per sub-sample (16x): the shaper between the half-band stages.
 //
 // Every number is the one a plain sample-by-sample loop gives (the tests
@@ -37,6 +38,8 @@
 #include <cstdint>
 
 #include "dsp/Smooth.h"
+#include "dsp/StereoFilterBank.h"
+#include "dsp/StereoLanes.h"
 #include "dsp/VARNOK_COEFFS.h"
 #include "dsp/halfband/Oversampler.h"
 
@@ -79,19 +82,21 @@ public:
   int OversamplingFactor() const { return overSamplerLeft ? int(overSamplerLeft->factor) : 0; }
 
 private:
-  // A pure function's last result, kept with the bit pattern of its argument.
-  template <class Value>
+  // A pure function's last result, kept with the bit pattern of its
+  // argument(s).
+  template <class Value, int nKeys = 1>
   struct Memo
   {
-    std::uint64_t key = 0;
+    std::uint64_t key[nKeys] = {};
     bool valid = false;
     Value value{};
   };
 
   void ProcessPiece(const double* const* inputs, double* const* outputs, int offset, int n, const Targets& targets,
                     bool oversampled, int bypass);
+  void Shape(int n, bool oversampled);
   double DriveGain(double boost);
-  const VARNOK_COEFFS::ChainCoefs& CornerCoefs(const VARNOK_COEFFS& bank, double frequency);
+  const StereoFilterBank::Coefs& CornerCoefs(double frequencyLeft, double frequencyRight);
   double GainTarget(double boost);
 
   OnePoleSmoother boostSmoother;
@@ -105,17 +110,18 @@ private:
   std::uint64_t preparedRate = 0;
   bool prepared = false;
   Memo<double> driveGain;
-  Memo<VARNOK_COEFFS::ChainCoefs> cornerCoefs;
+  Memo<StereoFilterBank::Coefs, 2> cornerCoefs;
   Memo<double> gainTarget;
+  StereoFilterBank stereoBank;
 
-  // Per piece: the guarded inputs, the smoothers' values each consumer
-  // sees, and the intermediate signals of one channel.
-  double input[2][kPiece];
+  // Per piece: the smoothers' values each consumer sees, and the signals
+  // (both channels) between the stages.
   double driveBoost[2][kPiece];
   double bankBoost[2][kPiece];
   double bankFrequency[2][kPiece];
   double outputGain[2][kPiece];
-  double driven[kPiece];
-  double shaped[kPiece];
-  double bankOut[2][kPiece];
+  StereoLanes input[kPiece];
+  StereoLanes driven[kPiece];
+  StereoLanes shaped[kPiece];
+  StereoLanes bankOut[kPiece];
 };

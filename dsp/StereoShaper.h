@@ -13,6 +13,22 @@ constexpr bool SameCurve(const ShaperTable& a, const ShaperTable& b)
     if (a.values[i] != b.values[i]) return false;
   return true;
 }
+
+// The curve's entries widened to double (exact), so a lane's two neighbouring
+// entries are one 16-byte load.
+struct WideCurve
+{
+  double values[100];
+};
+
+constexpr WideCurve Widen(const ShaperTable& t)
+{
+  WideCurve w{};
+  for (int i = 0; i < 100; ++i) w.values[i] = static_cast<double>(t.values[i]);
+  return w;
+}
+
+inline constexpr WideCurve kWideCurve = Widen(clippingtable[0]);
 } // namespace stereo_shaper_detail
 
 // The lane form reads one curve for both half-waves; ShapeSample chooses a
@@ -42,9 +58,11 @@ inline StereoLanes ShapeLanes(StereoLanes y)
   const __m128i index = _mm_cvttpd_epi32(position);
   const int i0 = _mm_cvtsi128_si32(index);
   const int i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
-  const __m128d lo = _mm_set_pd(static_cast<double>(table.values[i1]), static_cast<double>(table.values[i0]));
-  const __m128d hi =
-    _mm_set_pd(static_cast<double>(table.values[i1 + 1]), static_cast<double>(table.values[i0 + 1]));
+  const double* wide = stereo_shaper_detail::kWideCurve.values;
+  const __m128d pair0 = _mm_loadu_pd(wide + i0);  // entries i0, i0 + 1
+  const __m128d pair1 = _mm_loadu_pd(wide + i1);
+  const __m128d lo = _mm_unpacklo_pd(pair0, pair1);
+  const __m128d hi = _mm_unpackhi_pd(pair0, pair1);
   const __m128d frac = _mm_sub_pd(position, _mm_cvtepi32_pd(index));
   const __m128d interpolated =
     _mm_add_pd(_mm_mul_pd(hi, frac), _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(1.0), frac), lo));

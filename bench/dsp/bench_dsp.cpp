@@ -1,13 +1,21 @@
-// Per-sample cost of the signal-processing blocks. Each benchmark runs a block
-// of kBlock samples per iteration and reports the time per sample in the
-// "per_sample" counter (seconds, printed with an SI prefix: ns).
+// Cost of the signal-processing blocks. Each per-sample benchmark runs a block
+// of kBlock samples (or stereo frames, for the two-lane forms the channel
+// chain uses) per iteration and reports the time per sample in the
+// "per_sample" counter (seconds, printed with an SI prefix: ns); the time of
+// one iteration is the cost of a kBlock block. The per-block pieces (rate
+// constants, the corner coefficients, the cascade's state check) are timed
+// per call.
 #include <cmath>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "dsp/StereoFilterBank.h"
+#include "dsp/StereoLanes.h"
+#include "dsp/StereoShaper.h"
 #include "dsp/VARNOK_COEFFS.h"
 #include "dsp/halfband/Oversampler.h"
+#include "dsp/halfband/StereoCascade.h"
 #include "dsp/tapecolor_table.h"
 
 namespace
@@ -97,6 +105,133 @@ void BM_FilterBankCalcAndProcess(benchmark::State& state)
   ReportPerSample(state);
 }
 BENCHMARK(BM_FilterBankCalcAndProcess);
+
+// Stereo input as the channel chain holds it: one StereoLanes per frame.
+std::vector<StereoLanes> MakeStereoInput(double peak)
+{
+  const std::vector<double> in = MakeInput(peak);
+  std::vector<StereoLanes> stereo(kBlock);
+  for (int i = 0; i < kBlock; ++i) stereo[i] = StereoLanes::Make(in[i], -0.7 * in[kBlock - 1 - i]);
+  return stereo;
+}
+
+struct ShapeLanesFn
+{
+  StereoLanes operator()(StereoLanes y) const { return ShapeLanes(y); }
+};
+
+// Both channels' shaping at once.
+void BM_ShapeLanes(benchmark::State& state)
+{
+  const std::vector<StereoLanes> in = MakeStereoInput(4.0);
+  for (auto _ : state)
+  {
+    StereoLanes sum = StereoLanes::Splat(0.0);
+    for (const StereoLanes& x : in) sum = sum + ShapeLanes(x);
+    benchmark::DoNotOptimize(sum);
+  }
+  ReportPerSample(state);
+}
+BENCHMARK(BM_ShapeLanes);
+
+struct IdentityLanesFn
+{
+  StereoLanes operator()(StereoLanes y) const { return y; }
+};
+
+// Both channels' 16x cascades, per stereo frame: with the shaper, and with
+// the identity (the half-band filters alone).
+template <class F>
+void BM_StereoCascade16x(benchmark::State& state)
+{
+  const std::vector<StereoLanes> in = MakeStereoInput(4.0);
+  std::vector<StereoLanes> out(kBlock);
+  OverSampler<double> left(OverSampler<double>::kFactor16x, true, 1);
+  OverSampler<double> right(OverSampler<double>::kFactor16x, true, 1);
+  for (auto _ : state)
+  {
+    halfband::StereoCascade16x::Run(left, right, in.data(), out.data(), kBlock, F{});
+    benchmark::DoNotOptimize(out.data());
+  }
+  ReportPerSample(state);
+}
+BENCHMARK_TEMPLATE(BM_StereoCascade16x, ShapeLanesFn);
+BENCHMARK_TEMPLATE(BM_StereoCascade16x, IdentityLanesFn);
+
+// Both channels' filter banks with the coefficients kept (parameters at
+// rest), per stereo frame.
+void BM_StereoFilterBankCachedCoefs(benchmark::State& state)
+{
+  const std::vector<StereoLanes> in = MakeStereoInput(0.4);
+  VARNOK_COEFFS left, right;
+  left.Calc(48000.0);
+  right.Calc(48000.0);
+  const StereoFilterBank::Coefs c = StereoFilterBank::CornerCoefs(left, right, 60.0, 60.0);
+  const StereoLanes gain = StereoLanes::Splat(VARNOK_COEFFS::GainTarget(-16.0));
+  StereoFilterBank bank;
+  for (auto _ : state)
+  {
+    bank.Load(left, right);
+    StereoLanes sum = StereoLanes::Splat(0.0);
+    for (const StereoLanes& x : in) sum = sum + bank.Process(x, c, gain);
+    bank.Store(left, right);
+    benchmark::DoNotOptimize(sum);
+  }
+  ReportPerSample(state);
+}
+BENCHMARK(BM_StereoFilterBankCachedCoefs);
+
+// Per call: the corner coefficients of one channel, and of both channels at
+// once (one tangent each, the divisions on both lanes).
+void BM_CornerCoefs(benchmark::State& state)
+{
+  VARNOK_COEFFS bank;
+  bank.Calc(48000.0);
+  double f = 60.0;
+  for (auto _ : state)
+  {
+    VARNOK_COEFFS::ChainCoefs c = bank.CornerCoefs(f);
+    benchmark::DoNotOptimize(c);
+    f = f < 180.0 ? f + 0.001 : 60.0;
+  }
+}
+BENCHMARK(BM_CornerCoefs);
+
+void BM_StereoCornerCoefs(benchmark::State& state)
+{
+  VARNOK_COEFFS left, right;
+  left.Calc(48000.0);
+  right.Calc(48000.0);
+  double f = 60.0;
+  for (auto _ : state)
+  {
+    StereoFilterBank::Coefs c = StereoFilterBank::CornerCoefs(left, right, f, f + 0.0001);
+    benchmark::DoNotOptimize(c);
+    f = f < 180.0 ? f + 0.001 : 60.0;
+  }
+}
+BENCHMARK(BM_StereoCornerCoefs);
+
+// Per call: the rate constants (once per rate change in the chain) and the
+// end-of-block check of a cascade's state.
+void BM_FilterBankCalc(benchmark::State& state)
+{
+  VARNOK_COEFFS bank;
+  double rate = 48000.0;
+  for (auto _ : state)
+  {
+    bank.Calc(rate);
+    benchmark::DoNotOptimize(bank.dcPole);
+  }
+}
+BENCHMARK(BM_FilterBankCalc);
+
+void BM_OverSamplerStateCheck(benchmark::State& state)
+{
+  OverSampler<double> os(OverSampler<double>::kFactor16x, true, 1);
+  for (auto _ : state) benchmark::DoNotOptimize(os.ClearNonFiniteState());
+}
+BENCHMARK(BM_OverSamplerStateCheck);
 
 } // namespace
 

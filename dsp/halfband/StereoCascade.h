@@ -13,11 +13,16 @@
 namespace halfband
 {
 
+// One stage's all-pass sections for both channels. A section's previous
+// input is the previous output of the section before it in its chain (or the
+// stage's previous input, for a chain's first section), so only those two
+// inputs and the N previous outputs are kept; Store writes the full state
+// back, prevIn included.
 template <int N>
 struct StereoAllPassBank
 {
   double coefs[N];
-  StereoLanes prevIn[N];
+  StereoLanes chainIn[2];  // the previous input of the even and the odd chain
   StereoLanes prevOut[N];
 
   template <class Bank>
@@ -26,9 +31,9 @@ struct StereoAllPassBank
     for (int j = 0; j < N; ++j)
     {
       coefs[j] = left.coefs[j];
-      prevIn[j] = StereoLanes::Make(left.prevIn[j], right.prevIn[j]);
       prevOut[j] = StereoLanes::Make(left.prevOut[j], right.prevOut[j]);
     }
+    for (int j = 0; j < 2 && j < N; ++j) chainIn[j] = StereoLanes::Make(left.prevIn[j], right.prevIn[j]);
   }
 
   template <class Bank>
@@ -36,8 +41,9 @@ struct StereoAllPassBank
   {
     for (int j = 0; j < N; ++j)
     {
-      left.prevIn[j] = prevIn[j].Left();
-      right.prevIn[j] = prevIn[j].Right();
+      const StereoLanes in = j < 2 ? chainIn[j] : prevOut[j - 2];
+      left.prevIn[j] = in.Left();
+      right.prevIn[j] = in.Right();
       left.prevOut[j] = prevOut[j].Left();
       right.prevOut[j] = prevOut[j].Right();
     }
@@ -46,11 +52,14 @@ struct StereoAllPassBank
   // Sections first, first + 2, ... as StageProc::ProcessChain.
   StereoLanes Chain(StereoLanes v, int first)
   {
+    StereoLanes previousIn = chainIn[first];
+    chainIn[first] = v;
     for (int j = first; j < N; j += 2)
     {
-      const StereoLanes out = prevIn[j] + StereoLanes::Splat(coefs[j]) * (v - prevOut[j]);
-      prevIn[j] = v;
+      const StereoLanes previousOut = prevOut[j];
+      const StereoLanes out = previousIn + StereoLanes::Splat(coefs[j]) * (v - previousOut);
       prevOut[j] = out;
+      previousIn = previousOut;  // the next section's previous input
       v = out;
     }
     return v;
@@ -98,7 +107,11 @@ public:
     c.down8.Load(*left.downSamplers.x8.Get(0), *right.downSamplers.x8.Get(0));
     c.down16.Load(*left.downSamplers.x16.Get(0), *right.downSamplers.x16.Get(0));
 
-    for (int i = 0; i < n; ++i) out[i] = c.Sample(in[i], f);
+    for (int start = 0; start < n; start += kRun)
+    {
+      const int m = n - start < kRun ? n - start : kRun;
+      c.Piece(in + start, out + start, m, f);
+    }
 
     c.up2.Store(*left.upSamplers.x2.Get(0), *right.upSamplers.x2.Get(0));
     c.up4.Store(*left.upSamplers.x4.Get(0), *right.upSamplers.x4.Get(0));
@@ -111,21 +124,38 @@ public:
   }
 
 private:
+  // Host samples per run of the three phases below: the up-sampling of a
+  // run, the function on all its sub-samples, then the down-sampling. Each
+  // filter still sees its values in time order; keeping the phases apart
+  // lets the processor overlap the (independent) function calls and the
+  // samples' filter chains instead of waiting on one sample's whole cascade.
+  static constexpr int kRun = 32;
+
   template <class F>
-  StereoLanes Sample(StereoLanes input, F& f)
+  void Piece(const StereoLanes* in, StereoLanes* out, int m, F& f)
   {
-    StereoLanes x2[2], x4[4], x8[8], x16[16];
-    up2.Up(input, x2[0], x2[1]);
-    for (int i = 0; i < 2; ++i) up4.Up(x2[i], x4[2 * i], x4[2 * i + 1]);
-    for (int i = 0; i < 4; ++i) up8.Up(x4[i], x8[2 * i], x8[2 * i + 1]);
-    for (int i = 0; i < 8; ++i) up16.Up(x8[i], x16[2 * i], x16[2 * i + 1]);
+    StereoLanes top[16 * kRun];
+    for (int i = 0; i < m; ++i)
+    {
+      StereoLanes x2[2], x4[4], x8[8];
+      StereoLanes* x16 = top + 16 * i;
+      up2.Up(in[i], x2[0], x2[1]);
+      for (int k = 0; k < 2; ++k) up4.Up(x2[k], x4[2 * k], x4[2 * k + 1]);
+      for (int k = 0; k < 4; ++k) up8.Up(x4[k], x8[2 * k], x8[2 * k + 1]);
+      for (int k = 0; k < 8; ++k) up16.Up(x8[k], x16[2 * k], x16[2 * k + 1]);
+    }
 
-    for (int i = 0; i < 16; ++i) x16[i] = f(x16[i]);
+    for (int k = 0; k < 16 * m; ++k) top[k] = f(top[k]);
 
-    for (int i = 0; i < 8; ++i) x8[i] = down16.Down(x16[2 * i], x16[2 * i + 1]);
-    for (int i = 0; i < 4; ++i) x4[i] = down8.Down(x8[2 * i], x8[2 * i + 1]);
-    for (int i = 0; i < 2; ++i) x2[i] = down4.Down(x4[2 * i], x4[2 * i + 1]);
-    return down2.Down(x2[0], x2[1]);
+    for (int i = 0; i < m; ++i)
+    {
+      StereoLanes x2[2], x4[4], x8[8];
+      const StereoLanes* x16 = top + 16 * i;
+      for (int k = 0; k < 8; ++k) x8[k] = down16.Down(x16[2 * k], x16[2 * k + 1]);
+      for (int k = 0; k < 4; ++k) x4[k] = down8.Down(x8[2 * k], x8[2 * k + 1]);
+      for (int k = 0; k < 2; ++k) x2[k] = down4.Down(x4[2 * k], x4[2 * k + 1]);
+      out[i] = down2.Down(x2[0], x2[1]);
+    }
   }
 
   StereoAllPassBank<12> up2, down2;

@@ -88,6 +88,8 @@ bool IGraphics::SetScale(double scale)
   mScale = scale;
   mScaledAreas.Empty(); // prepared for the old scale
   mHighResolution = mScale > 1.0 && LoadHighResolutionPictures();
+  // Made now, so that painting at this scale allocates nothing.
+  if (mScale != 1.0) PrepareScaledAreas();
   OnScaleChanged();
   return true;
 }
@@ -232,8 +234,7 @@ bool IGraphics::DrawBitmap(IBitmap* pBitmap, IRECT* pDest, int srcX, int srcY, c
   return true;
 }
 
-bool IGraphics::DrawBitmapScaled(const IBitmap& bitmap, const IRECT& dest, int srcX, int srcY,
-                                 const IChannelBlend* pBlend)
+bool IGraphics::ScaledSourceFor(const IBitmap& bitmap, const IRECT& dest, int srcX, int srcY, ScaledSource* out) const
 {
   // The part of the picture the 1:1 blit would show, in editor pixels: the
   // source area cut to the picture, and where it lands.
@@ -241,51 +242,87 @@ bool IGraphics::DrawBitmapScaled(const IBitmap& bitmap, const IRECT& dest, int s
   const int64_t sx1 = std::min<int64_t>(int64_t(srcX) + dest.W(), bitmap.mImage->getWidth());
   const int64_t sy1 = std::min<int64_t>(int64_t(srcY) + dest.H(), bitmap.mImage->getHeight());
   if (sx1 <= sx0 || sy1 <= sy0) return false;
-  const IRECT shown(int(dest.L + sx0 - srcX), int(dest.T + sy0 - srcY), int(dest.L + sx1 - srcX),
-                    int(dest.T + sy1 - srcY));
-  const IRECT clip = shown.Intersect(mClipRect);
-  if (clip.W() <= 0 || clip.H() <= 0) return false;
-  const IRECT device = EditorScale::ToDevice(clip, mScale);
-
-  const RasterImage* source = bitmap.mImage;
-  int factor = 1;
+  out->shown = IRECT(int(dest.L + sx0 - srcX), int(dest.T + sy0 - srcY), int(dest.L + sx1 - srcX),
+                     int(dest.T + sy1 - srcY));
+  out->image = bitmap.mImage;
+  out->factor = 1;
   if (mHighResolution)
   {
     if (const RasterImage* image2x = HighResolutionOf(bitmap.mImage))
     {
-      source = image2x;
-      factor = 2;
+      out->image = image2x;
+      out->factor = 2;
     }
   }
+  out->x = int(out->factor * sx0);
+  out->y = int(out->factor * sy0);
+  out->w = int(out->factor * (sx1 - sx0));
+  out->h = int(out->factor * (sy1 - sy0));
+  return true;
+}
+
+bool IGraphics::DrawBitmapScaled(const IBitmap& bitmap, const IRECT& dest, int srcX, int srcY,
+                                 const IChannelBlend* pBlend)
+{
+  ScaledSource source;
+  if (!ScaledSourceFor(bitmap, dest, srcX, srcY, &source)) return false;
+  const IRECT clip = source.shown.Intersect(mClipRect);
+  if (clip.W() <= 0 || clip.H() <= 0) return false;
+  const IRECT device = EditorScale::ToDevice(clip, mScale);
   const ERasterBlend mode = RasterBlendFor(pBlend);
   const float weight = pBlend ? pBlend->mBlendWeight : 1.0f;
-  if (mScale == factor)
+  if (mScale == source.factor)
   {
     // The twice-size drawing at scale 2: pixel for pixel.
-    return RasterBlit(*source, int(factor * sx0) + device.L - factor * shown.L,
-                      int(factor * sy0) + device.T - factor * shown.T, device.W(), device.H(), *mBackBuffer, device.L,
-                      device.T, mode, weight);
+    return RasterBlit(*source.image, source.x + device.L - source.factor * source.shown.L,
+                      source.y + device.T - source.factor * source.shown.T, device.W(), device.H(), *mBackBuffer,
+                      device.L, device.T, mode, weight);
   }
-  RasterScaledArea* area = ScaledArea(*source, int(factor * sx0), int(factor * sy0), int(factor * (sx1 - sx0)),
-                                      int(factor * (sy1 - sy0)), mScale / factor);
+  RasterScaledArea* area = ScaledArea(*source.image, source.x, source.y, source.w, source.h, mScale / source.factor);
   if (!area) return false;
-  return RasterBlitScaled(*area, shown.L * mScale, shown.T * mScale, *mBackBuffer, device.L, device.T, device.R,
-                          device.B, mode, weight);
+  return RasterBlitScaled(*area, source.shown.L * mScale, source.shown.T * mScale, *mBackBuffer, device.L, device.T,
+                          device.R, device.B, mode, weight);
+}
+
+void IGraphics::PrepareScaledAreas()
+{
+  for (int i = 0, n = mControlList.GetSize(); i < n; ++i)
+  {
+    IControl* control = mControlList.Get(i);
+    const IBitmap* bitmap = nullptr;
+    if (auto* knob = dynamic_cast<IKnobMultiControl*>(control)) bitmap = &knob->GetBitmap();
+    else if (auto* picture = dynamic_cast<IBitmapControl*>(control)) bitmap = &picture->GetBitmap();
+    if (!bitmap || !bitmap->mImage) continue;
+    // Every frame the control can show, as its drawing will ask for it.
+    for (int frame = 1; frame <= bitmap->mFrameCount; ++frame)
+    {
+      int srcX = 0, srcY = 0;
+      FrameOrigin(*bitmap, frame, &srcX, &srcY);
+      ScaledSource source;
+      if (ScaledSourceFor(*bitmap, control->GetRECT(), srcX, srcY, &source) && mScale != source.factor)
+        ScaledArea(*source.image, source.x, source.y, source.w, source.h, mScale / source.factor);
+    }
+  }
+}
+
+void IGraphics::FrameOrigin(const IBitmap& bitmap, int frame, int* srcX, int* srcY)
+{
+  *srcX = *srcY = 0;
+  if (frame > 1 && bitmap.mFrameCount > 1)
+  {
+    // A frame past the strip's end lies outside the image and draws nothing;
+    // bounding the offset keeps the conversion defined.
+    const double extent = bitmap.mHorizontalStrip ? bitmap.W : bitmap.H;
+    double offset = 0.5 + extent * (frame - 1) / bitmap.mFrameCount;
+    if (offset > extent) offset = extent;
+    *(bitmap.mHorizontalStrip ? srcX : srcY) = int(offset);
+  }
 }
 
 bool IGraphics::DrawBitmap(IBitmap* pBitmap, IRECT* pDest, int frame, const IChannelBlend* pBlend)
 {
   int srcX = 0, srcY = 0;
-  const int n = pBitmap ? pBitmap->mFrameCount : 1;
-  if (frame > 1 && n > 1)
-  {
-    // A frame past the strip's end lies outside the image and draws nothing;
-    // bounding the offset keeps the conversion defined.
-    const double extent = pBitmap->mHorizontalStrip ? pBitmap->W : pBitmap->H;
-    double offset = 0.5 + extent * (frame - 1) / n;
-    if (offset > extent) offset = extent;
-    (pBitmap->mHorizontalStrip ? srcX : srcY) = int(offset);
-  }
+  if (pBitmap) FrameOrigin(*pBitmap, frame, &srcX, &srcY);
   return DrawBitmap(pBitmap, pDest, srcX, srcY, pBlend);
 }
 

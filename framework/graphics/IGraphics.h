@@ -173,11 +173,27 @@ private:
   bool LoadHighResolutionPictures();
   RasterImage* HighResolutionOf(const RasterImage* image) const;
   RasterScaledArea* ScaledArea(const RasterImage& source, int x, int y, int w, int h, double scale);
+  // What a blit at a scale other than 1 draws: the picture set's image, its
+  // resolution, the source area in its pixels and where it lands in editor
+  // pixels. False when the area lies outside the picture.
+  struct ScaledSource
+  {
+    const RasterImage* image = nullptr;
+    int factor = 1;
+    int x = 0, y = 0, w = 0, h = 0;
+    IRECT shown;
+  };
+  bool ScaledSourceFor(const IBitmap& bitmap, const IRECT& dest, int srcX, int srcY, ScaledSource* out) const;
   bool DrawBitmapScaled(const IBitmap& bitmap, const IRECT& dest, int srcX, int srcY, const IChannelBlend* pBlend);
+  // Prepares the scaled areas of every frame of every control's picture.
+  void PrepareScaledAreas();
+  // Where filmstrip frame `frame` (from 1) starts in the picture.
+  static void FrameOrigin(const IBitmap& bitmap, int frame, int* srcX, int* srcY);
 
   double mScale = 1.0;
   bool mHighResolution = false;
   PtrList<Picture> mPictures{true};
-  // Picture areas prepared for the current scale, made on their first paint.
+  // Picture areas prepared for the current scale: those of the controls'
+  // frames when the scale is set, any other on its first paint.
   PtrList<RasterScaledArea> mScaledAreas{true};
 };

@@ -11,24 +11,28 @@
 
 namespace {
 
-// Smoothing for the scale: a cubic reconstruction of the source, sampled
-// over the footprint of one device pixel (a box as wide as the pixel in
-// source pixels), so that reduced pictures do not alias and enlarged ones
-// stay smooth. Falls back to bilinear when pixman cannot build the kernel.
+// Smoothing for the scale. Reduced, each device pixel is the average of the
+// source area it covers (a box filter), so fine lines neither alias nor
+// vanish; enlarged, bilinear interpolation. Both are pixman's fast paths:
+// a repaint of the whole editor at 1.5 takes a few milliseconds.
 bool SetSmoothingFilter(pixman_image_t* image, double scale)
 {
-  const pixman_fixed_t sourcePerDevice = pixman_double_to_fixed(1.0 / scale);
-  int nValues = 0;
-  pixman_fixed_t* params = pixman_filter_create_separable_convolution(
-    &nValues, sourcePerDevice, sourcePerDevice, PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_BOX,
-    PIXMAN_KERNEL_BOX, 4, 4);
-  bool ok = false;
-  if (params)
+  if (scale < 1.0)
   {
-    ok = pixman_image_set_filter(image, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, nValues);
-    std::free(params);
+    const pixman_fixed_t sourcePerDevice = pixman_double_to_fixed(1.0 / scale);
+    int nValues = 0;
+    pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+      &nValues, sourcePerDevice, sourcePerDevice, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_BOX,
+      PIXMAN_KERNEL_BOX, 4, 4);
+    bool ok = false;
+    if (params)
+    {
+      ok = pixman_image_set_filter(image, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, nValues);
+      std::free(params);
+    }
+    if (ok) return true;
   }
-  return ok || pixman_image_set_filter(image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+  return pixman_image_set_filter(image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
 }
 
 pixman_image_t* MakeView(pixman_format_code_t format, const RasterImage& src, int x, int y, int w, int h,

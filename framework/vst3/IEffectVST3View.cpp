@@ -17,10 +17,12 @@ IEffectVST3View::IEffectVST3View (IEffectVST3* owner) : mOwner (owner)
 
 IEffectVST3View::~IEffectVST3View ()
 {
-	if (mRunLoopBridge)
-		mRunLoopBridge->Release ();
-	if (mRunLoop)
-		mRunLoop->release ();
+	// A host may release the view without calling removed(): the window this
+	// view opened must not outlive it. One another view opened since stays.
+	IGraphics* graphics = mOwner ? mOwner->GetGUI () : nullptr;
+	if (graphics && mOpenedWindow && graphics->GetWindow () == mOpenedWindow)
+		CloseEditor (graphics);
+	ReleaseRunLoop ();
 	if (mOwner)
 	{
 		mOwner->removeDependentView (this);
@@ -51,7 +53,8 @@ tresult PLUGIN_API IEffectVST3View::attached (void* parent, FIDString type)
 	if (mRunLoop && !mRunLoopBridge)
 		mRunLoopBridge = RunLoopBridge::Make (mRunLoop);
 	graphics->SetHostRunLoop (mRunLoopBridge);
-	if (!graphics->OpenWindow (parent))
+	mOpenedWindow = graphics->OpenWindow (parent);
+	if (!mOpenedWindow)
 	{
 		graphics->SetHostRunLoop (nullptr);
 		return kResultFalse;
@@ -62,13 +65,22 @@ tresult PLUGIN_API IEffectVST3View::attached (void* parent, FIDString type)
 
 tresult PLUGIN_API IEffectVST3View::removed ()
 {
-	IGraphics* graphics = mOwner ? mOwner->GetGUI () : nullptr;
-	if (graphics)
-	{
-		mOwner->OnGUIClose ();
-		graphics->CloseWindow ();
-		graphics->SetHostRunLoop (nullptr);
-	}
+	if (IGraphics* graphics = mOwner ? mOwner->GetGUI () : nullptr)
+		CloseEditor (graphics);
+	ReleaseRunLoop ();
+	return CPluginView::removed ();
+}
+
+void IEffectVST3View::CloseEditor (IGraphics* graphics)
+{
+	mOwner->OnGUIClose ();
+	graphics->CloseWindow ();
+	graphics->SetHostRunLoop (nullptr);
+	mOpenedWindow = nullptr;
+}
+
+void IEffectVST3View::ReleaseRunLoop ()
+{
 	if (mRunLoopBridge)
 	{
 		mRunLoopBridge->Release ();
@@ -79,7 +91,6 @@ tresult PLUGIN_API IEffectVST3View::removed ()
 		mRunLoop->release ();
 		mRunLoop = nullptr;
 	}
-	return CPluginView::removed ();
 }
 
 tresult PLUGIN_API IEffectVST3View::getSize (ViewRect* size)

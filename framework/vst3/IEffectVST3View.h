@@ -9,6 +9,7 @@
 #include "public.sdk/source/common/pluginview.h"
 
 class IEffectVST3;
+class IGraphics;
 class RunLoopBridge;
 
 class IEffectVST3View : public Steinberg::CPluginView, public Steinberg::IPlugViewContentScaleSupport
@@ -43,8 +44,14 @@ public:
 	bool IsAwaitingResize () const { return mAwaitingResize; }
 
 private:
+	// Closes the editor's window (and tells the owner); main thread.
+	void CloseEditor (IGraphics* graphics);
+	void ReleaseRunLoop ();
+
 	IEffectVST3* mOwner;
 	bool mAwaitingResize = false;
+	// The window attached() opened, until removed() or the view's end closes it.
+	void* mOpenedWindow = nullptr;
 	// The host's run loop, held while the window is open, and the bridge
 	// that serves the window from it.
 	Steinberg::Linux::IRunLoop* mRunLoop = nullptr;

@@ -451,10 +451,10 @@ TEST_F (ControllerTest, EditsReachTheHostOnlyThroughItsHandler)
 namespace {
 
 // Records the window calls the view bridge makes.
-class FakeGraphics : public IGraphics
+class WindowGraphics : public IGraphics
 {
 public:
-	explicit FakeGraphics (IEffectBase* plug) : IGraphics (plug, 554, 228) {}
+	explicit WindowGraphics (IEffectBase* plug) : IGraphics (plug, 554, 228) {}
 	bool DrawScreen (IRECT*) override { return true; }
 	void* OpenWindow (void* parent) override
 	{
@@ -484,13 +484,13 @@ class GuiPlug : public ObservedPlug
 public:
 	GuiPlug ()
 	{
-		graphics = new FakeGraphics (this);
+		graphics = new WindowGraphics (this);
 		AttachGraphics (graphics);
 	}
 	void OnGUIOpen () override { ++guiOpens; }
 	void OnGUIClose () override { ++guiCloses; }
 	void OnWindowResize () override { ++windowResizes; }
-	FakeGraphics* graphics;
+	WindowGraphics* graphics;
 	int guiOpens = 0, guiCloses = 0, windowResizes = 0;
 };
 
@@ -611,6 +611,45 @@ TEST (ViewBridge, OpensTheGraphicsInTheHostWindowWithItsRunLoop)
 	plug->terminate ();
 	EXPECT_EQ (plug->release (), 1u);
 	view->release ();
+}
+
+// A host that releases the view without calling removed(): the window the
+// view opened closes with it. A view that opened nothing closes nothing, and
+// one that was removed is not closed twice.
+TEST (ViewBridge, ReleasingAnOpenViewClosesItsWindow)
+{
+	fakehost::HostApp app;
+	auto* plug = new GuiPlug ();
+	ASSERT_EQ (plug->initialize (&app), kResultOk);
+	fakehost::PlugFrame frame;
+	void* parent = reinterpret_cast<void*> (uintptr_t (0x2a00007));
+
+	IPlugView* view = plug->createView ("editor");
+	ASSERT_NE (view, nullptr);
+	view->setFrame (&frame);
+	ASSERT_EQ (view->attached (parent, "X11EmbedWindowID"), kResultOk);
+	IPlugView* idle = plug->createView ("editor");
+	ASSERT_NE (idle, nullptr);
+	idle->release ();
+	EXPECT_EQ (plug->graphics->closes, 0);
+	EXPECT_NE (plug->graphics->GetWindow (), nullptr);
+
+	view->release ();
+	EXPECT_EQ (plug->graphics->closes, 1);
+	EXPECT_EQ (plug->guiCloses, 1);
+	EXPECT_EQ (plug->graphics->GetWindow (), nullptr);
+	EXPECT_EQ (plug->graphics->runLoops.back (), nullptr) << "the run loop is not kept past the view";
+
+	view = plug->createView ("editor");
+	view->setFrame (&frame);
+	ASSERT_EQ (view->attached (parent, "X11EmbedWindowID"), kResultOk);
+	EXPECT_EQ (view->removed (), kResultOk);
+	view->release ();
+	EXPECT_EQ (plug->graphics->closes, 2);
+	EXPECT_EQ (plug->guiCloses, 2);
+
+	plug->terminate ();
+	EXPECT_EQ (plug->release (), 0u);
 }
 
 namespace {

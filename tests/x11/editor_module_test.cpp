@@ -289,6 +289,21 @@ TEST_F(EditorModuleTest, HostClosingTheEditorInsideAnEditOrAfterDestroyingThePar
   EXPECT_EQ(WaitUntilShowsExpected(), 0u);
 }
 
+TEST_F(EditorModuleTest, HostReleasingTheViewWithoutRemovedClosesTheWindow)
+{
+  ASSERT_TRUE(OpenAndMap()) << host.LastError();
+  ASSERT_NE(host.FindChild(), 0u);
+  host.CloseEditor(false);
+  host.Loop().RunFor(50);
+  EXPECT_EQ(host.FindChild(), 0u) << "the window outlived its view";
+  EXPECT_EQ(host.Loop().TimerCount(), 0);
+  EXPECT_EQ(host.Loop().HandlerCount(), 0);
+  EXPECT_EQ(host.Loop().RefsHeld(), 0);
+  // The next view opens and paints as usual.
+  ASSERT_TRUE(OpenAndMap()) << host.LastError();
+  EXPECT_EQ(WaitUntilShowsExpected(), 0u);
+}
+
 TEST_F(EditorModuleTest, AtEachScreenScaleTheWindowSizeGesturesAndPixelsFollow)
 {
   struct Case { double scale; int width, height; } cases[] = {{1.0, 554, 228}, {1.5, 831, 342}, {2.0, 1108, 456}};

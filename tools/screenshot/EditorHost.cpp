@@ -286,10 +286,10 @@ bool EditorHost::MapChildAndSettle(int ms)
   return true;
 }
 
-void EditorHost::CloseEditor()
+void EditorHost::CloseEditor(bool callRemoved)
 {
   if (!mView) return;
-  mView->removed();
+  if (callRemoved) mView->removed();
   mView->setFrame(nullptr);
   mView->release();
   mView = nullptr;

@@ -101,8 +101,9 @@ public:
   // Maps the child like an embedding host (only when its _XEMBED_INFO asks
   // for it) and runs the loop for `ms` milliseconds.
   bool MapChildAndSettle(int ms = 300);
-  // removed() and release of the view; the parent window stays.
-  void CloseEditor();
+  // removed() and release of the view; the parent window stays. Without
+  // callRemoved the view is only released, as some hosts do.
+  void CloseEditor(bool callRemoved = true);
   // Destroys the parent window (as some hosts do before removed()).
   void DestroyParent();
 

@@ -18,6 +18,14 @@ const void* FindFeature(const LV2_Feature* const* features, const char* uri)
   return nullptr;
 }
 
+// Stepped parameters take whole steps, as a host's normalized value does in
+// the VST 3 binding.
+double Stepped(const IParam* param, double plain)
+{
+  if (param->Type() == IParam::kTypeDouble || param->GetStep() <= 0.0) return plain;
+  return std::floor((plain - param->GetMin()) / param->GetStep() + 0.5) * param->GetStep() + param->GetMin();
+}
+
 void Refuse(const char** pWhy, const char* why)
 {
   if (pWhy) *pWhy = why;
@@ -170,12 +178,7 @@ void IEffectLV2::ApplyControlPorts()
     // A host that writes back the restored values as floats must not round
     // away the exact values the state carried.
     if (v == static_cast<float>(param->Value())) continue;
-    double plain = v;
-    // Stepped parameters take whole steps, as a host's normalized value
-    // does in the VST 3 binding.
-    if (param->Type() != IParam::kTypeDouble && param->GetStep() > 0.0)
-      plain = std::floor((plain - param->GetMin()) / param->GetStep() + 0.5) * param->GetStep() + param->GetMin();
-    param->Set(plain);
+    param->Set(Stepped(param, v));
     if (mGraphics) mGraphics->SetParameterFromPlug(i, param->GetNormalized(), true);
     OnParamChange(i);
   }
@@ -259,6 +262,22 @@ LV2_State_Status IEffectLV2::RestoreState(LV2_State_Retrieve_Function retrieve, 
   // restored parameter.
   RedrawParamControls();
   return LV2_STATE_SUCCESS;
+}
+
+void IEffectLV2::BeginInformHostOfParamChange(int paramIdx)
+{
+  if (mEditSink) mEditSink->BeginEdit(paramIdx);
+}
+
+void IEffectLV2::InformHostOfParamChange(int paramIdx, double normalizedValue)
+{
+  const IParam* param = GetParam(paramIdx);
+  if (mEditSink && param) mEditSink->PerformEdit(paramIdx, Stepped(param, param->GetNonNormalized(normalizedValue)));
+}
+
+void IEffectLV2::EndInformHostOfParamChange(int paramIdx)
+{
+  if (mEditSink) mEditSink->EndEdit(paramIdx);
 }
 
 void IEffectLV2::GetTimeSig(int* pNum, int* pDenom)

@@ -62,11 +62,25 @@ public:
   const LV2PortLayout& Layout() const { return mLayout; }
   bool HasURIDMap() const { return mMap != nullptr; }
 
-  // IEffectBase hooks: an LV2 plug-in cannot write its input ports, so edits
-  // have nowhere to go on this side; the UI binding reports them.
-  void BeginInformHostOfParamChange(int) override {}
-  void InformHostOfParamChange(int, double) override {}
-  void EndInformHostOfParamChange(int) override {}
+  // Where the editor's edits go. An LV2 plug-in cannot write its own input
+  // ports, so the DSP instance has none; the UI's copy of the object hands
+  // them to the host's write function (LV2EditorUI).
+  class EditSink
+  {
+  public:
+    virtual void BeginEdit(int paramIdx) = 0;
+    virtual void PerformEdit(int paramIdx, double plainValue) = 0;
+    virtual void EndEdit(int paramIdx) = 0;
+
+  protected:
+    ~EditSink() = default;
+  };
+  void SetEditSink(EditSink* sink) { mEditSink = sink; }
+
+  // IEffectBase hooks: to the edit sink, when there is one.
+  void BeginInformHostOfParamChange(int paramIdx) override;
+  void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
+  void EndInformHostOfParamChange(int paramIdx) override;
   void InformHostOfProgramChange() override {}
   int GetSamplePos() override { return 0; }
   double GetTempo() override { return 0.0; }
@@ -89,6 +103,7 @@ private:
   TypedBuf<const float*> mControls;
   TypedBuf<float> mLastPort;
   int mSidechainChannels;
+  EditSink* mEditSink = nullptr;
   LV2_URID_Map* mMap = nullptr;
   LV2_URID mStateKey = 0;
   LV2_URID mChunkType = 0;

@@ -6,7 +6,6 @@
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
 #include "framework/graphics/IGraphicsLinux.h"
-#include "framework/vst3/IEffectVST3.h"
 #include "plugin/VARNOK/VARNOK.h"
 #include "plugin/VARNOK/VARNOKInfo.h"
 #include "plugin/VARNOK/VARNOKLayout.h"
@@ -38,7 +37,7 @@ constexpr ControlPlacement kControls[] = {
 
 } // namespace
 
-IGraphics* MakeGraphics(IEffectVST3* pPlug, int w, int h, int fps)
+IGraphics* MakeGraphics(IEffectBase* pPlug, int w, int h, int fps)
 {
   IGraphics* graphics = new (std::nothrow) IGraphicsLinux(pPlug, w, h, fps);
   if (graphics) graphics->SetBundleID(kVARNOKBundleID);
@@ -66,7 +65,7 @@ bool BuildVARNOKLayout(IGraphics* pGraphics, IEffectBase* pPlug)
   return true;
 }
 
-bool AttachVARNOKEditor(IEffectVST3* pPlug)
+bool AttachVARNOKEditor(IEffectBase* pPlug)
 {
   IGraphics* graphics = MakeGraphics(pPlug, VARNOKLayout::kWidth, VARNOKLayout::kHeight, 0);
   if (!graphics) return false;

@@ -5,12 +5,11 @@
 #include "plugin/VARNOK/VARNOKInfo.h"
 
 class IEffectBase;
-class IEffectVST3;
 class IGraphics;
 
 // The platform graphics object for the plug-in, with the bundle identifier
 // (kVARNOKBundleID) through which it finds the pictures.
-IGraphics* MakeGraphics(IEffectVST3* pPlug, int w, int h, int fps);
+IGraphics* MakeGraphics(IEffectBase* pPlug, int w, int h, int fps);
 
 // Attaches the background and the five controls to pGraphics. False when a
 // picture could not be found or decoded: without its size no control can be
@@ -20,4 +19,4 @@ bool BuildVARNOKLayout(IGraphics* pGraphics, IEffectBase* pPlug);
 // Builds the editor and hands it to the plug-in (AttachGraphics). When a
 // picture is missing the plug-in stays without an editor, so the host shows
 // its own parameter controls; returns whether an editor was attached.
-bool AttachVARNOKEditor(IEffectVST3* pPlug);
+bool AttachVARNOKEditor(IEffectBase* pPlug);

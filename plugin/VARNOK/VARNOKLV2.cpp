@@ -47,6 +47,9 @@ LV2PluginDescription MakeDescription ()
 	d.makerURI = kVARNOKURL;
 	d.license = "https://spdx.org/licenses/GPL-3.0-or-later";
 	d.extras = kExtras;
+	d.uiURI = kVARNOKLV2UIURI;
+	d.uiClass = "ui:X11UI";
+	d.uiBinary = "VARNOK_ui.so";
 	return d;
 }
 

@@ -1,0 +1,50 @@
+// The LV2 UI (ui:X11UI) that shows a plug-in's editor: the editor's window
+// embedded under the host's ui:parent, served by the host's idle calls, its
+// gestures sent to the host as port writes (with ui:touch around a drag when
+// the host offers it), and port events moving its controls. It talks to the
+// plug-in only through ports: the editor works on a copy of the plug-in
+// object that never processes audio.
+#pragma once
+
+#include <lv2/ui/ui.h>
+
+#include "framework/lv2/IEffectLV2.h"
+
+class LV2IdleRunLoop;
+
+class LV2EditorUI final : public IEffectLV2::EditSink
+{
+public:
+  // Makes the UI's copy of the plug-in with its editor attached (pictures
+  // from the bundle folder); null when either cannot be made.
+  using MakeModelFn = IEffectLV2* (*)(const char* bundlePath);
+
+  // The descriptor of the module's one UI. Both arguments must outlive the
+  // module (a string literal, a plain function).
+  static const LV2UI_Descriptor* Describe(const char* uiURI, MakeModelFn make);
+
+  // The host's calls, public for tests. Instantiate refuses (null, the
+  // reason on stderr) without ui:parent, without an editor, or when the
+  // window cannot be opened.
+  static LV2UI_Handle Instantiate(const char* bundlePath, LV2UI_Write_Function write, LV2UI_Controller controller,
+                                  LV2UI_Widget* widget, const LV2_Feature* const* features);
+  void PortEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
+  int Idle();
+  void Close();
+
+  IEffectLV2* Model() const { return mModel; }
+
+  void BeginEdit(int paramIdx) override;
+  void PerformEdit(int paramIdx, double plainValue) override;
+  void EndEdit(int paramIdx) override;
+
+private:
+  LV2EditorUI() = default;
+  ~LV2EditorUI() = default;
+
+  IEffectLV2* mModel = nullptr;
+  LV2IdleRunLoop* mLoop = nullptr;
+  LV2UI_Write_Function mWrite = nullptr;
+  LV2UI_Controller mController = nullptr;
+  const LV2UI_Touch* mTouch = nullptr;
+};

@@ -1,0 +1,215 @@
+// The LV2 UI module's descriptor against a real X server (run under
+// xvfb-run), with the test as the host: its refusals, the window under the
+// host's parent at the editor's size, port events moving the controls, and
+// a real drag reaching the host as ui:touch begin, port writes, ui:touch end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "framework/graphics/IControl.h"
+#include "framework/lv2/LV2EditorUI.h"
+#include "plugin/VARNOK/VARNOK.h"
+#include "plugin/VARNOK/VARNOKLV2.h"
+#include "plugin/VARNOK/VARNOKLayout.h"
+
+// After the framework: Xlib's macros (None, Bool) would clash with it.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+extern "C" const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index);
+
+namespace {
+
+struct HostCall
+{
+  enum Kind
+  {
+    kWrite,
+    kTouchBegin,
+    kTouchEnd
+  } kind;
+  uint32_t port;
+  float value;
+};
+
+class LV2UIHost : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    display = XOpenDisplay(nullptr);
+    ASSERT_TRUE(display);
+    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 600, 300, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    descriptor = lv2ui_descriptor(0);
+    ASSERT_TRUE(descriptor);
+    EXPECT_STREQ(descriptor->URI, kVARNOKLV2UIURI);
+    EXPECT_EQ(lv2ui_descriptor(1), nullptr);
+    idle = static_cast<const LV2UI_Idle_Interface*>(descriptor->extension_data(LV2_UI__idleInterface));
+    ASSERT_TRUE(idle);
+  }
+  void TearDown() override
+  {
+    if (handle) descriptor->cleanup(handle);
+    if (display)
+    {
+      XDestroyWindow(display, parent);
+      XCloseDisplay(display);
+    }
+  }
+
+  LV2UI_Handle Open(bool withParent, const char* bundle = VARNOK_LV2_BUNDLE "/", unsigned long parentId = 0)
+  {
+    parentFeature = {LV2_UI__parent, reinterpret_cast<void*>(static_cast<uintptr_t>(parentId ? parentId : parent))};
+    features.clear();
+    if (withParent) features.push_back(&parentFeature);
+    features.insert(features.end(), {&touchFeature, &resizeFeature, &idleFeature, nullptr});
+    widget = nullptr;
+    return descriptor->instantiate(descriptor, kVARNOKLV2URI, bundle, Write, this, &widget, features.data());
+  }
+
+  void Serve(int ms)
+  {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+      idle->idle(handle);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  VARNOK* Model() const { return static_cast<VARNOK*>(static_cast<LV2EditorUI*>(handle)->Model()); }
+  const IControl* BoostKnob() const
+  {
+    IGraphics* g = Model()->GetGUI();
+    for (int i = 0; i < g->NControls(); ++i)
+      if (g->GetControl(i)->ParamIdx() == VARNOK::kBoost) return g->GetControl(i);
+    return nullptr;
+  }
+
+  static void Write(LV2UI_Controller c, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
+  {
+    ASSERT_EQ(size, sizeof(float));
+    ASSERT_EQ(format, 0u);
+    static_cast<LV2UIHost*>(c)->calls.push_back({HostCall::kWrite, port, *static_cast<const float*>(buffer)});
+  }
+  static void Touch(LV2UI_Feature_Handle h, uint32_t port, bool grabbed)
+  {
+    static_cast<LV2UIHost*>(h)->calls.push_back({grabbed ? HostCall::kTouchBegin : HostCall::kTouchEnd, port, 0.0f});
+  }
+  static int Resize(LV2UI_Feature_Handle h, int w, int hgt)
+  {
+    static_cast<LV2UIHost*>(h)->sizes.push_back({w, hgt});
+    return 0;
+  }
+
+  Display* display = nullptr;
+  Window parent = 0;
+  const LV2UI_Descriptor* descriptor = nullptr;
+  const LV2UI_Idle_Interface* idle = nullptr;
+  LV2UI_Handle handle = nullptr;
+  LV2UI_Widget widget = nullptr;
+  LV2UI_Touch touch{this, Touch};
+  LV2UI_Resize resize{this, Resize};
+  LV2_Feature parentFeature{};
+  LV2_Feature touchFeature{LV2_UI__touch, &touch};
+  LV2_Feature resizeFeature{LV2_UI__resize, &resize};
+  LV2_Feature idleFeature{LV2_UI__idleInterface, nullptr};
+  std::vector<const LV2_Feature*> features;
+  std::vector<HostCall> calls;
+  std::vector<std::pair<int, int>> sizes;
+};
+
+} // namespace
+
+TEST_F(LV2UIHost, RefusesWithoutAParentAWindowOrItsPictures)
+{
+  EXPECT_EQ(Open(false), nullptr);
+  EXPECT_EQ(Open(true, "/nonexistent/"), nullptr);
+  EXPECT_EQ(Open(true, VARNOK_LV2_BUNDLE "/", 0x7ffffff0ul), nullptr);  // no such window
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(LV2UIHost, EmbedsTheEditorAndFollowsPortEvents)
+{
+  handle = Open(true);
+  ASSERT_TRUE(handle);
+  const Window child = Window(reinterpret_cast<uintptr_t>(widget));
+  Window root = 0, par = 0, *children = nullptr;
+  unsigned n = 0;
+  ASSERT_TRUE(XQueryTree(display, child, &root, &par, &children, &n));
+  if (children) XFree(children);
+  EXPECT_EQ(par, parent);
+  Serve(100);
+  XWindowAttributes a{};
+  ASSERT_TRUE(XGetWindowAttributes(display, child, &a));
+  EXPECT_EQ(a.map_state, IsViewable);
+  EXPECT_EQ(a.width, VARNOKLayout::kWidth);
+  EXPECT_EQ(a.height, VARNOKLayout::kHeight);
+  ASSERT_EQ(sizes.size(), 1u);
+  EXPECT_EQ(sizes[0], std::make_pair(VARNOKLayout::kWidth, VARNOKLayout::kHeight));
+
+  const uint32_t boostPort = Model()->Layout().Control(VARNOK::kBoost);
+  const float eight = 8.0f, nan = std::nanf(""), huge = 1e9f;
+  descriptor->port_event(handle, boostPort, sizeof(float), 0, &eight);
+  EXPECT_EQ(BoostKnob()->GetValue(), 0.5);
+  // Other formats, sizes, ports and values that are no number move nothing.
+  descriptor->port_event(handle, boostPort, sizeof(float), 1, &huge);
+  descriptor->port_event(handle, boostPort, 2, 0, &huge);
+  descriptor->port_event(handle, boostPort, sizeof(float), 0, nullptr);
+  descriptor->port_event(handle, boostPort, sizeof(float), 0, &nan);
+  descriptor->port_event(handle, 0, sizeof(float), 0, &huge);
+  descriptor->port_event(handle, 99, sizeof(float), 0, &huge);
+  EXPECT_EQ(BoostKnob()->GetValue(), 0.5);
+  // A value beyond the range is held to it.
+  descriptor->port_event(handle, boostPort, sizeof(float), 0, &huge);
+  EXPECT_EQ(BoostKnob()->GetValue(), 1.0);
+  // The UI never writes back what the host told it.
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(LV2UIHost, ADragIsTouchBeginPortWritesAndTouchEnd)
+{
+  handle = Open(true);
+  ASSERT_TRUE(handle);
+  Serve(100);
+  const Window child = Window(reinterpret_cast<uintptr_t>(widget));
+  int rx = 0, ry = 0;
+  Window unused = 0;
+  XTranslateCoordinates(display, child, DefaultRootWindow(display), VARNOKLayout::kBoostKnob.x + 70,
+                        VARNOKLayout::kBoostKnob.y + 75, &rx, &ry, &unused);
+  XTestFakeMotionEvent(display, -1, rx, ry, 0);
+  XTestFakeButtonEvent(display, 1, True, 0);
+  XSync(display, False);
+  Serve(50);
+  for (int k = 1; k <= 10; ++k)
+  {
+    XTestFakeMotionEvent(display, -1, rx, ry - 8 * k, 0);
+    XSync(display, False);
+    Serve(20);
+  }
+  XTestFakeButtonEvent(display, 1, False, 0);
+  XSync(display, False);
+  Serve(100);
+
+  const uint32_t boostPort = Model()->Layout().Control(VARNOK::kBoost);
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls.front().kind, HostCall::kTouchBegin);
+  EXPECT_EQ(calls.back().kind, HostCall::kTouchEnd);
+  float last = -16.0f;
+  for (size_t i = 1; i + 1 < calls.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(calls[i].kind, HostCall::kWrite);
+    EXPECT_GE(calls[i].value, last);  // upwards, the value only grows
+    EXPECT_LE(calls[i].value, 32.0f);
+    last = calls[i].value;
+  }
+  for (const HostCall& c : calls) EXPECT_EQ(c.port, boostPort);
+  EXPECT_GT(last, -16.0f);
+  // The UI's copy holds what it wrote, as a double.
+  EXPECT_EQ(float(Model()->GetParam(VARNOK::kBoost)->Value()), last);
+}

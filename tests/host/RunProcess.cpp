@@ -12,9 +12,7 @@
 
 extern char** environ;
 
-namespace {
-
-std::string ReadWhole(const std::string& path)
+std::string ReadWholeFile(const std::string& path)
 {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -22,14 +20,11 @@ std::string ReadWhole(const std::string& path)
   return text.str();
 }
 
-}  // namespace
-
-ProcessResult RunProcess(const std::vector<std::string>& args)
+int SpawnProcess(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+                 const std::string& outPath, const std::string& errPath)
 {
-  ProcessResult result;
-  ScratchDir dir;
-  const std::string outPath = dir.File("out"), errPath = dir.File("err");
-
+  if (args.empty())
+    return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -39,21 +34,36 @@ ProcessResult RunProcess(const std::vector<std::string>& args)
   for (const std::string& a : args)
     argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  std::vector<std::string> env(extraEnv);
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e)
+    envp.push_back(*e);
+  for (std::string& e : env)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0)
+  return spawned == 0 ? pid : -1;
+}
+
+ProcessResult RunProcess(const std::vector<std::string>& args)
+{
+  ProcessResult result;
+  ScratchDir dir;
+  const std::string outPath = dir.File("out"), errPath = dir.File("err");
+  const pid_t pid = SpawnProcess(args, {}, outPath, errPath);
+  if (pid < 0)
   {
-    result.err = "cannot start " + args[0];
+    result.err = "cannot start " + (args.empty() ? std::string() : args[0]);
     return result;
   }
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status))
     result.exitCode = WEXITSTATUS(status);
-  result.out = ReadWhole(outPath);
-  result.err = ReadWhole(errPath);
+  result.out = ReadWholeFile(outPath);
+  result.err = ReadWholeFile(errPath);
   return result;
 }
 

@@ -14,6 +14,16 @@ struct ProcessResult
 
 ProcessResult RunProcess(const std::vector<std::string>& args);
 
+// Starts a program (found on PATH when args[0] has no slash) with stdin from
+// /dev/null and stdout and stderr into the two files; extraEnv entries
+// ("NAME=value") are added to this program's environment. The process id,
+// or -1 when it could not start.
+int SpawnProcess(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+                 const std::string& outPath, const std::string& errPath);
+
+// A whole file's bytes ("" when it cannot be read).
+std::string ReadWholeFile(const std::string& path);
+
 // A fresh empty directory for one test's files; removed by the destructor.
 class ScratchDir
 {

@@ -15,16 +15,17 @@ constexpr bool SameCurve(const ShaperTable& a, const ShaperTable& b)
 }
 
 // The curve's entries widened to double (exact), so a lane's two neighbouring
-// entries are one 16-byte load.
+// entries are one 16-byte load; the last entry repeats once past the end.
 struct WideCurve
 {
-  double values[100];
+  double values[101];
 };
 
 constexpr WideCurve Widen(const ShaperTable& t)
 {
   WideCurve w{};
   for (int i = 0; i < 100; ++i) w.values[i] = static_cast<double>(t.values[i]);
+  w.values[100] = w.values[99];
   return w;
 }
 
@@ -38,40 +39,45 @@ static_assert(stereo_shaper_detail::SameCurve(clippingtable[0], clippingtable[1]
 
 #if VARNOK_SIMD
 
+namespace stereo_shaper_detail
+{
+// Both lanes' constants as 16-byte table entries: each is one load that
+// folds into the arithmetic instruction.
+alignas(16) inline constexpr double kSignBit[2] = {-0.0, -0.0};
+alignas(16) inline constexpr double kThree[2] = {3.0, 3.0};
+alignas(16) inline constexpr double kOne[2] = {1.0, 1.0};
+alignas(16) inline constexpr double kStart[2] = {static_cast<double>(clippingtable[0].start),
+                                                 static_cast<double>(clippingtable[0].start)};
+alignas(16) inline constexpr double kScale[2] = {static_cast<double>(clippingtable[0].scale),
+                                                 static_cast<double>(clippingtable[0].scale)};
+alignas(16) inline constexpr double kLastPosition[2] = {static_cast<double>(clippingtable[0].count - 1),
+                                                        static_cast<double>(clippingtable[0].count - 1)};
+} // namespace stereo_shaper_detail
+
 inline StereoLanes ShapeLanes(StereoLanes y)
 {
-  const ShaperTable& table = clippingtable[0];
-  const __m128d signMask = _mm_set1_pd(-0.0);
+  using namespace stereo_shaper_detail;
+  static_assert(clippingtable[0].count == 100, "the position clamp below assumes 100 entries");
+  const __m128d signMask = _mm_load_pd(kSignBit);
   const __m128d a = _mm_andnot_pd(signMask, y.v);
-  const __m128d u = _mm_div_pd(a, _mm_add_pd(a, _mm_set1_pd(3.0)));
-  const __m128d p = _mm_mul_pd(_mm_sub_pd(u, _mm_set1_pd(static_cast<double>(table.start))),
-                               _mm_set1_pd(static_cast<double>(table.scale)));
+  const __m128d u = _mm_div_pd(a, _mm_add_pd(a, _mm_load_pd(kThree)));
+  const __m128d p = _mm_mul_pd(_mm_sub_pd(u, _mm_load_pd(kStart)), _mm_load_pd(kScale));
 
-  // As ShapeSample: below the table when not p > -1 (NaN included), at its
-  // top from count - 1 on, interpolated in between.
-  const __m128d above = _mm_cmpgt_pd(p, _mm_set1_pd(-1.0));
-  const __m128d top = _mm_and_pd(above, _mm_cmpge_pd(p, _mm_set1_pd(static_cast<double>(table.count - 1))));
-  const __m128d inside = _mm_andnot_pd(top, above);
-  // Outside the table the position is replaced by 0 so the conversion and
-  // the lookups stay in range; those lanes take a table end below.
-  const __m128d position = _mm_and_pd(inside, p);
+  // p is at least 0 or NaN (u = a / (a + 3) >= 0). ShapeSample takes entry 0
+  // for NaN, entry 99 from p = 99 on and interpolates in between. Clamping p
+  // to 0..99 (maxpd gives its second operand, 0, for a NaN) gives the same
+  // values: at 0 and at 99 the fraction is 0, and hi * 0 + 1 * lo is lo
+  // exactly (hi is finite: entry 100 repeats entry 99).
+  const __m128d position = _mm_min_pd(_mm_max_pd(p, _mm_setzero_pd()), _mm_load_pd(kLastPosition));
   const __m128i index = _mm_cvttpd_epi32(position);
   const int i0 = _mm_cvtsi128_si32(index);
   const int i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
-  const double* wide = stereo_shaper_detail::kWideCurve.values;
-  const __m128d pair0 = _mm_loadu_pd(wide + i0);  // entries i0, i0 + 1
-  const __m128d pair1 = _mm_loadu_pd(wide + i1);
+  const __m128d pair0 = _mm_loadu_pd(kWideCurve.values + i0);  // entries i0, i0 + 1
+  const __m128d pair1 = _mm_loadu_pd(kWideCurve.values + i1);
   const __m128d lo = _mm_unpacklo_pd(pair0, pair1);
   const __m128d hi = _mm_unpackhi_pd(pair0, pair1);
   const __m128d frac = _mm_sub_pd(position, _mm_cvtepi32_pd(index));
-  const __m128d interpolated =
-    _mm_add_pd(_mm_mul_pd(hi, frac), _mm_mul_pd(_mm_sub_pd(_mm_set1_pd(1.0), frac), lo));
-
-  const __m128d first = _mm_set1_pd(static_cast<double>(table.values[0]));
-  const __m128d last = _mm_set1_pd(static_cast<double>(table.values[table.count - 1]));
-  __m128d v = _mm_and_pd(inside, interpolated);
-  v = _mm_or_pd(v, _mm_and_pd(top, last));
-  v = _mm_or_pd(v, _mm_andnot_pd(above, first));
+  const __m128d v = _mm_add_pd(_mm_mul_pd(hi, frac), _mm_mul_pd(_mm_sub_pd(_mm_load_pd(kOne), frac), lo));
 
   // |v| with the sign opposite to y's sign bit.
   const __m128d magnitude = _mm_andnot_pd(signMask, v);

@@ -21,7 +21,7 @@ namespace halfband
 template <int N>
 struct StereoAllPassBank
 {
-  double coefs[N];
+  StereoLanes coefs[N];  // both lanes hold the stage's coefficient
   StereoLanes chainIn[2];  // the previous input of the even and the odd chain
   StereoLanes prevOut[N];
 
@@ -30,7 +30,7 @@ struct StereoAllPassBank
   {
     for (int j = 0; j < N; ++j)
     {
-      coefs[j] = left.coefs[j];
+      coefs[j] = StereoLanes::Splat(left.coefs[j]);
       prevOut[j] = StereoLanes::Make(left.prevOut[j], right.prevOut[j]);
     }
     for (int j = 0; j < 2 && j < N; ++j) chainIn[j] = StereoLanes::Make(left.prevIn[j], right.prevIn[j]);
@@ -57,7 +57,7 @@ struct StereoAllPassBank
     for (int j = first; j < N; j += 2)
     {
       const StereoLanes previousOut = prevOut[j];
-      const StereoLanes out = previousIn + StereoLanes::Splat(coefs[j]) * (v - previousOut);
+      const StereoLanes out = previousIn + coefs[j] * (v - previousOut);
       prevOut[j] = out;
       previousIn = previousOut;  // the next section's previous input
       v = out;
@@ -107,11 +107,7 @@ public:
     c.down8.Load(*left.downSamplers.x8.Get(0), *right.downSamplers.x8.Get(0));
     c.down16.Load(*left.downSamplers.x16.Get(0), *right.downSamplers.x16.Get(0));
 
-    for (int start = 0; start < n; start += kRun)
-    {
-      const int m = n - start < kRun ? n - start : kRun;
-      c.Piece(in + start, out + start, m, f);
-    }
+    c.Pipeline(in, out, n, f);
 
     c.up2.Store(*left.upSamplers.x2.Get(0), *right.upSamplers.x2.Get(0));
     c.up4.Store(*left.upSamplers.x4.Get(0), *right.upSamplers.x4.Get(0));
@@ -124,38 +120,44 @@ public:
   }
 
 private:
-  // Host samples per run of the three phases below: the up-sampling of a
-  // run, the function on all its sub-samples, then the down-sampling. Each
-  // filter still sees its values in time order; keeping the phases apart
-  // lets the processor overlap the (independent) function calls and the
-  // samples' filter chains instead of waiting on one sample's whole cascade.
-  static constexpr int kRun = 32;
-
+  // Step t up-samples host sample t, applies the function to the sixteen
+  // sub-samples of sample t - 1 and down-samples sample t - 2. Each filter
+  // still sees its values in time order and the function is pure, so the
+  // numbers are those of doing one sample after the other; but the three
+  // parts of a step do not wait on each other, so the processor overlaps the
+  // filters' chains of dependent operations with the function calls.
   template <class F>
-  void Piece(const StereoLanes* in, StereoLanes* out, int m, F& f)
+  void Pipeline(const StereoLanes* in, StereoLanes* out, int n, F& f)
   {
-    StereoLanes top[16 * kRun];
-    for (int i = 0; i < m; ++i)
+    StereoLanes subSamples[3][16];
+    for (int t = 0; t < n + 2; ++t)
     {
-      StereoLanes x2[2], x4[4], x8[8];
-      StereoLanes* x16 = top + 16 * i;
-      up2.Up(in[i], x2[0], x2[1]);
-      for (int k = 0; k < 2; ++k) up4.Up(x2[k], x4[2 * k], x4[2 * k + 1]);
-      for (int k = 0; k < 4; ++k) up8.Up(x4[k], x8[2 * k], x8[2 * k + 1]);
-      for (int k = 0; k < 8; ++k) up16.Up(x8[k], x16[2 * k], x16[2 * k + 1]);
+      if (t < n) UpSample(in[t], subSamples[t % 3]);
+      if (t >= 1 && t <= n)
+      {
+        StereoLanes* x16 = subSamples[(t - 1) % 3];
+        for (int k = 0; k < 16; ++k) x16[k] = f(x16[k]);
+      }
+      if (t >= 2) out[t - 2] = DownSample(subSamples[(t - 2) % 3]);
     }
+  }
 
-    for (int k = 0; k < 16 * m; ++k) top[k] = f(top[k]);
+  void UpSample(StereoLanes input, StereoLanes (&x16)[16])
+  {
+    StereoLanes x2[2], x4[4], x8[8];
+    up2.Up(input, x2[0], x2[1]);
+    for (int k = 0; k < 2; ++k) up4.Up(x2[k], x4[2 * k], x4[2 * k + 1]);
+    for (int k = 0; k < 4; ++k) up8.Up(x4[k], x8[2 * k], x8[2 * k + 1]);
+    for (int k = 0; k < 8; ++k) up16.Up(x8[k], x16[2 * k], x16[2 * k + 1]);
+  }
 
-    for (int i = 0; i < m; ++i)
-    {
-      StereoLanes x2[2], x4[4], x8[8];
-      const StereoLanes* x16 = top + 16 * i;
-      for (int k = 0; k < 8; ++k) x8[k] = down16.Down(x16[2 * k], x16[2 * k + 1]);
-      for (int k = 0; k < 4; ++k) x4[k] = down8.Down(x8[2 * k], x8[2 * k + 1]);
-      for (int k = 0; k < 2; ++k) x2[k] = down4.Down(x4[2 * k], x4[2 * k + 1]);
-      out[i] = down2.Down(x2[0], x2[1]);
-    }
+  StereoLanes DownSample(const StereoLanes (&x16)[16])
+  {
+    StereoLanes x2[2], x4[4], x8[8];
+    for (int k = 0; k < 8; ++k) x8[k] = down16.Down(x16[2 * k], x16[2 * k + 1]);
+    for (int k = 0; k < 4; ++k) x4[k] = down8.Down(x8[2 * k], x8[2 * k + 1]);
+    for (int k = 0; k < 2; ++k) x2[k] = down4.Down(x4[2 * k], x4[2 * k + 1]);
+    return down2.Down(x2[0], x2[1]);
   }
 
   StereoAllPassBank<12> up2, down2;

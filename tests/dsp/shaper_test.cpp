@@ -1,8 +1,12 @@
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "dsp/StereoShaper.h"
 #include "dsp/tapecolor_table.h"
 
 namespace
@@ -84,3 +88,49 @@ TEST(ShaperTable, BothHalfWavesShareOneRisingCurve)
 }
 
 } // namespace
+
+namespace
+{
+std::uint64_t BitsOf(double v)
+{
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+} // namespace
+
+// The two-lane shaper gives ShapeSample's bits in each lane: special values,
+// the table's ends and every position in between, and a sweep over the
+// magnitudes a double can hold, each lane paired with a different value.
+TEST(ShapeLanes, EachLaneIsShapeSampleBitForBit)
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> inputs = {0.0, -0.0, 1.0, -1.0, 0.01, 10.0, 99.9, 100.0, 1000.0, -1000.0, inf, -inf,
+                                std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+                                std::nan("0x123"), std::numeric_limits<double>::denorm_min(),
+                                -std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
+                                -std::numeric_limits<double>::max(), std::numeric_limits<double>::min()};
+  // Inputs at and next to each table position i: 3i / (101.97 - i).
+  for (int i = 0; i <= 100; ++i)
+  {
+    const double y = 3.0 * i / (101.97 - i);
+    for (double v : {y, std::nextafter(y, 0.0), std::nextafter(y, inf)})
+    {
+      inputs.push_back(v);
+      inputs.push_back(-v);
+    }
+  }
+  for (double e = -320.0; e <= 308.0; e += 0.01)
+  {
+    inputs.push_back(std::pow(10.0, e));
+    inputs.push_back(-std::pow(10.0, e + 0.005));
+  }
+  for (size_t k = 0; k < inputs.size(); ++k)
+  {
+    const double left = inputs[k];
+    const double right = inputs[inputs.size() - 1 - k];
+    const StereoLanes shaped = ShapeLanes(StereoLanes::Make(left, right));
+    ASSERT_EQ(BitsOf(shaped.Left()), BitsOf(ShapeSample(left))) << "input " << left;
+    ASSERT_EQ(BitsOf(shaped.Right()), BitsOf(ShapeSample(right))) << "input " << right;
+  }
+}

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace {
@@ -257,9 +258,12 @@ LV2_State_Status IEffectLV2::RestoreState(LV2_State_Retrieve_Function retrieve, 
   ByteChunk incoming;
   if (incoming.PutBytes(data, expected) != expected) return LV2_STATE_ERR_NO_SPACE;
   UnserializeState(&incoming, 0);
-  // The bypass word is not applied: see WriteStateChunk. Ports keep their
-  // last values, so only a port the host moves from now on changes a
-  // restored parameter.
+  // The bypass word is not applied: see WriteStateChunk. The host owns the
+  // ports: at the next run each port is read again, and one that does not
+  // hold its parameter's restored value (as a float) sets the parameter, so
+  // what the host shows and what the plug-in runs cannot differ; one that
+  // does keeps the exact value the chunk carried.
+  for (int i = 0; i < mLayout.nParams; ++i) mLastPort.Get()[i] = std::numeric_limits<float>::quiet_NaN();
   RedrawParamControls();
   return LV2_STATE_SUCCESS;
 }

@@ -49,7 +49,9 @@ public:
   void Run(uint32_t nFrames);
   void Deactivate();
 
-  // The state interface. Without the host's urid:map both refuse
+  // The state interface. A restore sets the parameters exactly; a control
+  // port that says otherwise at the next run wins. Without the host's
+  // urid:map both refuse
   // (LV2_STATE_ERR_NO_FEATURE); a property of another type or size changes
   // nothing (LV2_STATE_ERR_BAD_TYPE / LV2_STATE_ERR_UNKNOWN).
   LV2_State_Status SaveState(LV2_State_Store_Function store, LV2_State_Handle handle);

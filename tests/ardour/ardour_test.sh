@@ -8,6 +8,10 @@
 #     parameter values is reopened, must hold the same values and export the
 #     same sound; the exports must match what the parameters say, and the
 #     state image Ardour saved must load into the command-line host.
+#   ardour_test.sh lv2-session BUNDLE VST3HOST AUDIO_RATIO LV2BUNDLE
+#     the same session with the LV2 build: found on LV2_PATH, inserted, set,
+#     exported, saved with its state chunk, reopened with the same values
+#     and sound; both exports sound like the VST 3 bundle's render.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mode="$1"
@@ -60,33 +64,63 @@ scan
 if [ "$mode" = scan ]; then
   exit 0
 fi
-[ "$mode" = session ] || { echo "ardour_test: unknown mode '$mode'" >&2; exit 2; }
 host="$3"
 ratio="$4"
 values=(Boost=8 Frequency=3 Output=-12)
+case "$mode" in
+  session)
+    kind=VST3 name=VARNOK ;;
+  lv2-session)
+    kind=LV2 name=https://www.quillmarsh.com/plugins/VARNOK
+    mkdir -p "$work/lv2"
+    cp -r "$(realpath "$5")" "$work/lv2/"
+    export LV2_PATH="$work/lv2:/usr/lib/lv2" ;;
+  *)
+    echo "ardour_test: unknown mode '$mode'" >&2; exit 2 ;;
+esac
 
-run_lua "$here/session_create.lua" "$work/vst3" "$work/session" "$work/export" "${values[@]}"
+run_lua "$here/session_create.lua" "$work/vst3" "$work/session" "$work/export" "$kind" "$name" "${values[@]}"
 
-# Ardour keeps the plug-in's state as a .vstpreset image: the command-line
-# host must read it back with the same values.
-sed -n 's:.*<chunk>\(.*\)</chunk>.*:\1:p' "$work/session/roundtrip.ardour" | base64 -d >"$work/ardour.vstpreset"
-listing="$("$host" list "$plugin" --preset "$work/ardour.vstpreset")"
-for expect in '^  0 +"Boost" +0\.500000' '^  1 +"Frequency" +0\.500000' '^  2 +"Output" +0\.300000'; do
-  if ! grep -qE "$expect" <<<"$listing"; then
-    echo "$listing"
-    echo "ardour_test: the state Ardour saved does not read back as $expect" >&2
+# Ardour keeps the VST 3 plug-in's state as a .vstpreset image in the
+# session file: the command-line host must read it back with the same
+# values. The copy keeps only that chunk (no port or control values).
+vst3_state_and_copy() {
+  sed -n 's:.*<chunk>\(.*\)</chunk>.*:\1:p' "$work/session/roundtrip.ardour" | base64 -d >"$work/ardour.vstpreset"
+  local listing expect
+  listing="$("$host" list "$plugin" --preset "$work/ardour.vstpreset")"
+  for expect in '^  0 +"Boost" +0\.500000' '^  1 +"Frequency" +0\.500000' '^  2 +"Output" +0\.300000'; do
+    if ! grep -qE "$expect" <<<"$listing"; then
+      echo "$listing"
+      echo "ardour_test: the state Ardour saved does not read back as $expect" >&2
+      exit 1
+    fi
+  done
+  cp -r "$work/session" "$work/copy"
+  sed -i -e '/<Port id=/d' -e '/<Controllable name=.*parameter="/d' "$work/copy/roundtrip.ardour"
+  if ! grep -q "<chunk>" "$work/copy/roundtrip.ardour"; then
+    echo "ardour_test: the saved session holds no plug-in state chunk" >&2
     exit 1
   fi
-done
+}
 
-# The copy keeps only the plug-in's own state chunk.
-cp -r "$work/session" "$work/copy"
-sed -i -e '/<Port id=/d' -e '/<Controllable name=.*parameter="/d' "$work/copy/roundtrip.ardour"
-if ! grep -q "<chunk>" "$work/copy/roundtrip.ardour"; then
-  echo "ardour_test: the saved session holds no plug-in state chunk" >&2
-  exit 1
-fi
-run_lua "$here/session_reopen.lua" "$work/vst3" "$work/copy" "$work/export" "${values[@]}"
+# Ardour keeps the LV2 plug-in's port values in the session file and its
+# own state (the 44-byte chunk, base64) in a state folder: the chunk must
+# hold the values set (8, 3, -12, 0, 1 as doubles) and the bypass word 0.
+# An LV2 host owns the ports, so the copy reopens as saved.
+lv2_state_and_copy() {
+  local state chunk
+  state="$(find "$work/session/plugins" -name state.ttl | head -1)"
+  chunk="$(sed -n 's:.*VARNOK#state> "\([^"]*\)"^^xsd\:base64Binary.*:\1:p' "$state")"
+  if [ "$chunk" != "AAAAAAAAIEAAAAAAAAAIQAAAAAAAACjAAAAAAAAAAAAAAAAAAADwPwAAAAA=" ]; then
+    cat "$state"
+    echo "ardour_test: the LV2 state chunk '$chunk' does not hold the values set" >&2
+    exit 1
+  fi
+  cp -r "$work/session" "$work/copy"
+}
+
+if [ "$kind" = LV2 ]; then lv2_state_and_copy; else vst3_state_and_copy; fi
+run_lua "$here/session_reopen.lua" "$work/vst3" "$work/copy" "$work/export" "$kind" "$name" "${values[@]}"
 
 # What the track played: the recorded take, left and right.
 take=("$work"/session/interchange/session/audiofiles/*%L.wav)
@@ -98,7 +132,8 @@ for v in "${values[@]}"; do sets+=(--set "$v"); done
 
 # Skip the first second (smoothing from the plug-in's start, region fades).
 status=0
-# Ardour's render equals the command-line host's render with the same values,
+# Ardour's render equals the command-line host's render (of the VST 3
+# bundle, which both builds match) with the same values,
 "$ratio" "$work/expected.wav" "$work/export/first.wav" 1.0 2.5 1.0 0.02 || status=1
 # the Output value of -12 dB sits 12 dB under the same chain at 0 dB,
 "$ratio" "$work/output0dB.wav" "$work/export/first.wav" 1.0 2.5 0.251189 0.02 || status=1

@@ -1,15 +1,17 @@
 -- Creates a session with one stereo track, records a few seconds of the
 -- Dummy backend's sine into it, inserts the plug-in, sets its parameters,
 -- exports the mix and saves.
--- arg: vst3 folder, session folder, export folder, then NAME=PLAIN pairs.
-local vst3_dir, session_dir, export_dir = arg[1], arg[2], arg[3]
+-- arg: plug-in folder (VST 3; LV2 plug-ins come from LV2_PATH), session
+-- folder, export folder, plug-in type (VST3 or LV2), plug-in name or URI,
+-- then NAME=PLAIN pairs.
+local plugin_dir, session_dir, export_dir, kind, name = arg[1], arg[2], arg[3], arg[4], arg[5]
 
 local function fail(message)
   print("FAIL: " .. message)
   os.exit(1)
 end
 
-ARDOUR.config():set_plugin_path_vst3(vst3_dir)
+if kind == "VST3" then ARDOUR.config():set_plugin_path_vst3(plugin_dir) end
 AudioEngine:set_backend("None (Dummy)", "", "")
 AudioEngine:set_device_name("Sine Wave")
 AudioEngine:set_sample_rate(48000)
@@ -43,12 +45,13 @@ track:rec_enable_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
 if track:playlist():region_list():size() ~= 1 then fail("nothing was recorded") end
 if not Session:locations():session_range_location() then fail("no session range after recording") end
 
-local proc = ARDOUR.LuaAPI.new_plugin(Session, "VARNOK", ARDOUR.PluginType.VST3, "")
-if proc:isnil() then fail("Ardour cannot instantiate VARNOK (was the bundle scanned?)") end
+local proc = ARDOUR.LuaAPI.new_plugin(Session, name, ARDOUR.PluginType[kind], "")
+if proc:isnil() then fail("Ardour cannot instantiate " .. name .. " (was the bundle scanned or on LV2_PATH?)") end
 if track:add_processor_by_index(proc, 0, nil, true) ~= 0 then fail("cannot insert the plug-in") end
 
 -- Parameters by their label, in plain values (Ardour 7 hands a VST 3
--- parameter's plain value to Lua and converts it for the plug-in).
+-- parameter's plain value to Lua and converts it for the plug-in; LV2 ports
+-- are plain values anyway).
 local plugin = proc:to_insert():plugin(0)
 local function index_of(label)
   local found = nil
@@ -58,7 +61,7 @@ local function index_of(label)
   end
   return found
 end
-for a = 4, #arg do
+for a = 6, #arg do
   local name, value = string.match(arg[a], "^(.+)=(.+)$")
   local i = index_of(name)
   if not i then fail("no parameter labelled " .. name) end

@@ -1,15 +1,16 @@
 -- Opens a saved session, checks the plug-in's parameter values and exports
 -- the mix again.
--- arg: vst3 folder, session folder, export folder, then NAME=VALUE pairs
--- (plain values) that the plug-in must hold.
-local vst3_dir, session_dir, export_dir = arg[1], arg[2], arg[3]
+-- arg: plug-in folder, session folder, export folder, plug-in type, name
+-- (as session_create.lua), then NAME=VALUE pairs (plain values) that the
+-- plug-in must hold.
+local plugin_dir, session_dir, export_dir, kind = arg[1], arg[2], arg[3], arg[4]
 
 local function fail(message)
   print("FAIL: " .. message)
   os.exit(1)
 end
 
-ARDOUR.config():set_plugin_path_vst3(vst3_dir)
+if kind == "VST3" then ARDOUR.config():set_plugin_path_vst3(plugin_dir) end
 AudioEngine:set_backend("None (Dummy)", "", "")
 AudioEngine:set_device_name("Silence")
 AudioEngine:set_sample_rate(48000)
@@ -31,7 +32,7 @@ local function index_of(label)
   end
   return found
 end
-for a = 4, #arg do
+for a = 6, #arg do
   local name, value = string.match(arg[a], "^(.+)=(.+)$")
   local i = index_of(name)
   if not i then fail("no parameter labelled " .. name) end

@@ -190,7 +190,7 @@ TEST(LV2State, SavesTheVST3StateBytesAsOneChunk)
   EXPECT_EQ(std::memcmp(prop.bytes.data() + 40, &bypassWord, 4), 0);
 }
 
-TEST(LV2State, RestoreSetsExactValuesThatUntouchedPortsKeep)
+TEST(LV2State, RestoreKeepsExactValuesWherePortsAgreeAndPortsWinElsewhere)
 {
   StateStore store;
   {
@@ -205,19 +205,33 @@ TEST(LV2State, RestoreSetsExactValuesThatUntouchedPortsKeep)
   ASSERT_TRUE(h.Handle());
   FillSine(h, 16);
   h.Run(16);
+  // A host restoring its session sets the ports to the saved values (as
+  // floats) and hands over the state: the exact doubles stay.
+  h.controls[VARNOK::kBoost] = 4.37f;
+  h.controls[VARNOK::kOutput] = -3.21f;
   ASSERT_EQ(h.State()->restore(h.Handle(), StateStore::Retrieve, &store, 0, nullptr), LV2_STATE_SUCCESS);
-  h.Run(16);  // the host's ports still say what they said before the restore
+  EXPECT_EQ(h.Plug()->GetParam(VARNOK::kBoost)->Value(), 4.37);
+  h.Run(16);
   EXPECT_EQ(h.Plug()->GetParam(VARNOK::kBoost)->Value(), 4.37);
   EXPECT_EQ(h.Plug()->TargetBoost(), 4.37);
   EXPECT_EQ(h.Plug()->GetParam(VARNOK::kOutput)->Value(), -3.21);
-  // A host writing the restored values back as floats keeps them exact; a
-  // port the host moves to another value wins.
-  h.controls[VARNOK::kBoost] = 4.37f;
   h.Run(16);
   EXPECT_EQ(h.Plug()->GetParam(VARNOK::kBoost)->Value(), 4.37);
+  // A port the host moves to another value wins.
   h.controls[VARNOK::kBoost] = 0.0f;
   h.Run(16);
   EXPECT_EQ(h.Plug()->GetParam(VARNOK::kBoost)->Value(), 0.0);
+
+  // Ports that say something else than the restored values win at the
+  // next run, so the plug-in never runs other values than the host shows.
+  h.controls[VARNOK::kBoost] = 2.0f;
+  h.Run(16);
+  ASSERT_EQ(h.State()->restore(h.Handle(), StateStore::Retrieve, &store, 0, nullptr), LV2_STATE_SUCCESS);
+  EXPECT_EQ(h.Plug()->GetParam(VARNOK::kBoost)->Value(), 4.37);
+  h.Run(16);
+  EXPECT_EQ(h.Plug()->GetParam(VARNOK::kBoost)->Value(), 2.0);
+  EXPECT_EQ(h.Plug()->TargetBoost(), 2.0);
+  EXPECT_EQ(h.Plug()->GetParam(VARNOK::kOutput)->Value(), -3.21);
 }
 
 TEST(LV2State, BadPropertiesAndAMissingMapChangeNothing)

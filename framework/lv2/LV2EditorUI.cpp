@@ -7,6 +7,9 @@
 #include <cstring>
 #include <new>
 
+#include <lv2/atom/atom.h>
+
+#include "framework/graphics/EditorScale.h"
 #include "framework/graphics/IGraphicsLinux.h"
 #include "framework/graphics/X11EditorWindow.h"
 #include "framework/lv2/LV2IdleRunLoop.h"
@@ -56,11 +59,29 @@ int DescriptorIdle(LV2UI_Handle h)
   return UI(h)->Idle();
 }
 
+uint32_t DescriptorSetOptions(LV2_Handle h, const LV2_Options_Option* options)
+{
+  return UI(h)->SetOptions(options);
+}
+
+uint32_t DescriptorGetOptions(LV2_Handle h, LV2_Options_Option* options)
+{
+  return UI(h)->GetOptions(options);
+}
+
 const void* DescriptorExtensionData(const char* uri)
 {
   static const LV2UI_Idle_Interface idle = {DescriptorIdle};
+  static const LV2_Options_Interface options = {DescriptorGetOptions, DescriptorSetOptions};
   if (uri && std::strcmp(uri, LV2_UI__idleInterface) == 0) return &idle;
+  if (uri && std::strcmp(uri, LV2_OPTIONS__interface) == 0) return &options;
   return nullptr;
+}
+
+// An options list ends with an entry whose key and value are both empty.
+bool EndOfOptions(const LV2_Options_Option* o)
+{
+  return o->key == 0 && o->value == nullptr;
 }
 
 void Refuse(const char* why)
@@ -108,6 +129,12 @@ LV2UI_Handle LV2EditorUI::Instantiate(const char* bundlePath, LV2UI_Write_Functi
   ui->mWrite = write;
   ui->mController = controller;
   ui->mTouch = static_cast<const LV2UI_Touch*>(FindFeature(features, LV2_UI__touch));
+  ui->mResize = static_cast<const LV2UI_Resize*>(FindFeature(features, LV2_UI__resize));
+  if (const auto* map = static_cast<const LV2_URID_Map*>(FindFeature(features, LV2_URID__map)); map && map->map)
+  {
+    ui->mScaleKey = map->map(map->handle, LV2_UI__scaleFactor);
+    ui->mFloatType = map->map(map->handle, LV2_ATOM__Float);
+  }
   ui->mModel = gMakeModel ? gMakeModel(bundlePath) : nullptr;
   auto* graphics = ui->mModel ? dynamic_cast<IGraphicsLinux*>(ui->mModel->GetGUI()) : nullptr;
   if (!graphics)
@@ -117,6 +144,10 @@ LV2UI_Handle LV2EditorUI::Instantiate(const char* bundlePath, LV2UI_Write_Functi
     return nullptr;
   }
   ui->mModel->SetEditSink(ui);
+  // The screen's scale comes before the window, which opens at its size. A
+  // host without one, or with one the editor refuses, gets scale 1.
+  if (const auto* options = static_cast<const LV2_Options_Option*>(FindFeature(features, LV2_OPTIONS__options)))
+    ui->SetOptions(options);
   graphics->SetHostRunLoop(loop);
   void* window = graphics->OpenWindow(parent);
   X11EditorWindow* x11 = graphics->GetX11Window();
@@ -130,8 +161,8 @@ LV2UI_Handle LV2EditorUI::Instantiate(const char* bundlePath, LV2UI_Write_Functi
   XMapWindow(x11->GetDisplay(), x11->GetWindowID());
   XFlush(x11->GetDisplay());
   // The editor has one size: the host sizes its parent to it.
-  if (const auto* resize = static_cast<const LV2UI_Resize*>(FindFeature(features, LV2_UI__resize)))
-    if (resize->ui_resize) resize->ui_resize(resize->handle, graphics->DeviceWidth(), graphics->DeviceHeight());
+  if (ui->mResize && ui->mResize->ui_resize)
+    ui->mResize->ui_resize(ui->mResize->handle, graphics->DeviceWidth(), graphics->DeviceHeight());
   *widget = window;
   return ui;
 }
@@ -149,6 +180,57 @@ void LV2EditorUI::PortEvent(uint32_t port, uint32_t size, uint32_t format, const
   if (!param) return;
   param->Set(value);  // NaN is ignored, the rest held to the range
   if (IGraphics* graphics = mModel->GetGUI()) graphics->SetParameterFromPlug(idx, param->GetNormalized(), true);
+}
+
+uint32_t LV2EditorUI::SetOptions(const LV2_Options_Option* options)
+{
+  IGraphics* graphics = mModel ? mModel->GetGUI() : nullptr;
+  if (!options || !graphics) return LV2_OPTIONS_ERR_UNKNOWN;
+  uint32_t result = LV2_OPTIONS_SUCCESS;
+  for (const LV2_Options_Option* o = options; !EndOfOptions(o); ++o)
+  {
+    if (!mScaleKey || o->key != mScaleKey)
+    {
+      result |= LV2_OPTIONS_ERR_BAD_KEY;
+      continue;
+    }
+    float scale = 0.0f;
+    if (o->type != mFloatType || o->size != sizeof(float) || !o->value)
+    {
+      result |= LV2_OPTIONS_ERR_BAD_VALUE;
+      continue;
+    }
+    std::memcpy(&scale, o->value, sizeof(scale));
+    const int oldWidth = graphics->DeviceWidth(), oldHeight = graphics->DeviceHeight();
+    if (!graphics->SetScale(scale))
+    {
+      result |= LV2_OPTIONS_ERR_BAD_VALUE;
+      continue;
+    }
+    mScale = scale;
+    const bool resized = graphics->DeviceWidth() != oldWidth || graphics->DeviceHeight() != oldHeight;
+    if (resized && graphics->WindowIsOpen() && mResize && mResize->ui_resize)
+      mResize->ui_resize(mResize->handle, graphics->DeviceWidth(), graphics->DeviceHeight());
+  }
+  return result;
+}
+
+uint32_t LV2EditorUI::GetOptions(LV2_Options_Option* options)
+{
+  if (!options) return LV2_OPTIONS_ERR_UNKNOWN;
+  uint32_t result = LV2_OPTIONS_SUCCESS;
+  for (LV2_Options_Option* o = options; !EndOfOptions(o); ++o)
+  {
+    if (!mScaleKey || o->key != mScaleKey)
+    {
+      result |= LV2_OPTIONS_ERR_BAD_KEY;
+      continue;
+    }
+    o->type = mFloatType;
+    o->size = sizeof(float);
+    o->value = &mScale;
+  }
+  return result;
 }
 
 int LV2EditorUI::Idle()

@@ -3,10 +3,14 @@
 // gestures sent to the host as port writes (with ui:touch around a drag when
 // the host offers it), and port events moving its controls. It talks to the
 // plug-in only through ports: the editor works on a copy of the plug-in
-// object that never processes audio.
+// object that never processes audio. The host's screen scale (the option
+// ui:scaleFactor, at instantiation or later through opts:interface) sizes
+// and draws the editor as the VST 3 view's content scale does.
 #pragma once
 
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include "framework/lv2/IEffectLV2.h"
 
@@ -31,6 +35,12 @@ public:
   void PortEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
   int Idle();
   void Close();
+  // opts:interface. Set takes ui:scaleFactor (an atom:Float the editor
+  // accepts, EditorScale::IsAcceptedScale) and asks the host to resize an
+  // open window; a refused value is LV2_OPTIONS_ERR_BAD_VALUE and keeps the
+  // scale, other keys LV2_OPTIONS_ERR_BAD_KEY. Get answers ui:scaleFactor.
+  uint32_t SetOptions(const LV2_Options_Option* options);
+  uint32_t GetOptions(LV2_Options_Option* options);
 
   IEffectLV2* Model() const { return mModel; }
 
@@ -47,4 +57,7 @@ private:
   LV2UI_Write_Function mWrite = nullptr;
   LV2UI_Controller mController = nullptr;
   const LV2UI_Touch* mTouch = nullptr;
+  const LV2UI_Resize* mResize = nullptr;
+  LV2_URID mScaleKey = 0, mFloatType = 0; // 0 without the host's urid:map
+  float mScale = 1.0f;                    // what Get reports
 };

@@ -202,13 +202,16 @@ bool WritePlugin(std::FILE* f, const LV2PluginDescription& d, IEffectBase& plug)
     WriteControlPort(f, layout.Control(i), plug.GetParam(i), d.extras[i], i == layout.nParams - 1);
   if (layout.nParams == 0) std::fprintf(f, "    .\n");
   if (d.uiURI)
-    // The editor has one size and needs the host's idle calls to draw.
+    // The editor has one size per screen scale and needs the host's idle
+    // calls to draw.
     std::fprintf(f,
                  "\n<%s>\n"
                  "    a %s ;\n"
                  "    lv2:requiredFeature ui:idleInterface ;\n"
-                 "    lv2:optionalFeature ui:parent , ui:resize , ui:touch , ui:fixedSize , ui:noUserResize ;\n"
-                 "    lv2:extensionData ui:idleInterface .\n",
+                 "    lv2:optionalFeature ui:parent , ui:resize , ui:touch , ui:fixedSize , ui:noUserResize ,\n"
+                 "        urid:map , opts:options ;\n"
+                 "    opts:supportedOption ui:scaleFactor ;\n"
+                 "    lv2:extensionData ui:idleInterface , opts:interface .\n",
                  d.uiURI, d.uiClass);
   return Finish(f);
 }

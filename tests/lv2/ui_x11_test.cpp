@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "framework/graphics/IControl.h"
 #include "framework/lv2/LV2EditorUI.h"
+#include "lv2/atom/atom.h"
+#include "lv2/options/options.h"
+#include "lv2/urid/urid.h"
 #include "plugin/VARNOK/VARNOK.h"
 #include "plugin/VARNOK/VARNOKLV2.h"
 #include "plugin/VARNOK/VARNOKLayout.h"
@@ -61,11 +67,14 @@ protected:
     }
   }
 
-  LV2UI_Handle Open(bool withParent, const char* bundle = VARNOK_LV2_BUNDLE "/", unsigned long parentId = 0)
+  LV2UI_Handle Open(bool withParent, const char* bundle = VARNOK_LV2_BUNDLE "/", unsigned long parentId = 0,
+                    const LV2_Options_Option* options = nullptr)
   {
     parentFeature = {LV2_UI__parent, reinterpret_cast<void*>(static_cast<uintptr_t>(parentId ? parentId : parent))};
+    optionsFeature = {LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
     features.clear();
     if (withParent) features.push_back(&parentFeature);
+    if (options) features.insert(features.end(), {&mapFeature, &optionsFeature});
     features.insert(features.end(), {&touchFeature, &resizeFeature, &idleFeature, nullptr});
     widget = nullptr;
     return descriptor->instantiate(descriptor, kVARNOKLV2URI, bundle, Write, this, &widget, features.data());
@@ -100,9 +109,28 @@ protected:
   {
     static_cast<LV2UIHost*>(h)->calls.push_back({grabbed ? HostCall::kTouchBegin : HostCall::kTouchEnd, port, 0.0f});
   }
+  static LV2_URID Map(LV2_URID_Map_Handle h, const char* uri)
+  {
+    auto& uris = static_cast<LV2UIHost*>(h)->uris;
+    for (size_t i = 0; i < uris.size(); ++i)
+      if (uris[i] == uri) return LV2_URID(i + 1);
+    uris.push_back(uri);
+    return LV2_URID(uris.size());
+  }
+  LV2_URID Urid(const char* uri) { return Map(this, uri); }
+  // One ui:scaleFactor option of the given type, then the list's end.
+  std::vector<LV2_Options_Option> ScaleOption(const float* value, const char* type = LV2_ATOM__Float)
+  {
+    return {{LV2_OPTIONS_INSTANCE, 0, Urid(LV2_UI__scaleFactor), sizeof(float), Urid(type), value},
+            {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+  }
+
   static int Resize(LV2UI_Feature_Handle h, int w, int hgt)
   {
-    static_cast<LV2UIHost*>(h)->sizes.push_back({w, hgt});
+    auto* host = static_cast<LV2UIHost*>(h);
+    host->sizes.push_back({w, hgt});
+    // Like a host: the parent takes the editor's size.
+    XResizeWindow(host->display, host->parent, unsigned(w), unsigned(hgt));
     return 0;
   }
 
@@ -118,6 +146,10 @@ protected:
   LV2_Feature touchFeature{LV2_UI__touch, &touch};
   LV2_Feature resizeFeature{LV2_UI__resize, &resize};
   LV2_Feature idleFeature{LV2_UI__idleInterface, nullptr};
+  std::vector<std::string> uris;
+  LV2_URID_Map map{this, Map};
+  LV2_Feature mapFeature{LV2_URID__map, &map};
+  LV2_Feature optionsFeature{};
   std::vector<const LV2_Feature*> features;
   std::vector<HostCall> calls;
   std::vector<std::pair<int, int>> sizes;
@@ -212,4 +244,92 @@ TEST_F(LV2UIHost, ADragIsTouchBeginPortWritesAndTouchEnd)
   EXPECT_GT(last, -16.0f);
   // The UI's copy holds what it wrote, as a double.
   EXPECT_EQ(float(Model()->GetParam(VARNOK::kBoost)->Value()), last);
+}
+
+TEST_F(LV2UIHost, TheHostsScaleFactorSizesTheEditorAndAGestureFollowsIt)
+{
+  struct Case { float scale; int width, height; } cases[] = {{1.0f, 554, 228}, {1.5f, 831, 342}, {2.0f, 1108, 456}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.scale);
+    calls.clear();
+    sizes.clear();
+    const std::vector<LV2_Options_Option> options = ScaleOption(&c.scale);
+    handle = Open(true, VARNOK_LV2_BUNDLE "/", 0, options.data());
+    ASSERT_TRUE(handle);
+    Serve(100);
+    const Window child = Window(reinterpret_cast<uintptr_t>(widget));
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(display, child, &a));
+    EXPECT_EQ(a.width, c.width);
+    EXPECT_EQ(a.height, c.height);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0], std::make_pair(c.width, c.height));
+
+    // A press on the Boost knob's scaled position and a drag up of 8
+    // editor pixels a step.
+    int rx = 0, ry = 0;
+    Window unused = 0;
+    XTranslateCoordinates(display, child, DefaultRootWindow(display),
+                          int(std::lround((VARNOKLayout::kBoostKnob.x + 72) * c.scale)),
+                          int(std::lround((VARNOKLayout::kBoostKnob.y + 77) * c.scale)), &rx, &ry, &unused);
+    XTestFakeMotionEvent(display, -1, rx, ry, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XSync(display, False);
+    Serve(50);
+    for (int k = 1; k <= 4; ++k)
+    {
+      XTestFakeMotionEvent(display, -1, rx, ry - int(std::lround(8 * k * c.scale)), 0);
+      XSync(display, False);
+      Serve(20);
+    }
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+    Serve(50);
+    const uint32_t boostPort = Model()->Layout().Control(VARNOK::kBoost);
+    ASSERT_GE(calls.size(), 3u);
+    for (const HostCall& call : calls) EXPECT_EQ(call.port, boostPort);
+    // 32 editor pixels up: an eighth of the four knob heights of the sweep.
+    EXPECT_NEAR(BoostKnob()->GetValue(), 32.0 / (4.0 * 150.0), 1e-9);
+    descriptor->cleanup(handle);
+    handle = nullptr;
+  }
+}
+
+TEST_F(LV2UIHost, ScaleFactorSetWhileOpenResizesAndBadOnesAreRefused)
+{
+  const float one = 1.0f;
+  const std::vector<LV2_Options_Option> initial = ScaleOption(&one);
+  handle = Open(true, VARNOK_LV2_BUNDLE "/", 0, initial.data());
+  ASSERT_TRUE(handle);
+  Serve(50);
+  const auto* iface = static_cast<const LV2_Options_Interface*>(descriptor->extension_data(LV2_OPTIONS__interface));
+  ASSERT_TRUE(iface);
+  const Window child = Window(reinterpret_cast<uintptr_t>(widget));
+  auto size = [&] {
+    XSync(display, False);
+    XWindowAttributes a{};
+    XGetWindowAttributes(display, child, &a);
+    return std::make_pair(a.width, a.height);
+  };
+
+  const float two = 2.0f;
+  EXPECT_EQ(iface->set(handle, ScaleOption(&two).data()), uint32_t(LV2_OPTIONS_SUCCESS));
+  Serve(50);
+  EXPECT_EQ(size(), std::make_pair(1108, 456));
+  EXPECT_EQ(sizes.back(), std::make_pair(1108, 456)) << "the host is asked for the new size";
+
+  const size_t requests = sizes.size();
+  const float nan = std::nanf(""), tooLarge = 4.5f, zero = 0.0f, inf = std::numeric_limits<float>::infinity();
+  for (const float* bad : {&nan, &tooLarge, &zero, &inf})
+    EXPECT_EQ(iface->set(handle, ScaleOption(bad).data()), uint32_t(LV2_OPTIONS_ERR_BAD_VALUE)) << *bad;
+  EXPECT_EQ(iface->set(handle, ScaleOption(&one, LV2_ATOM__Double).data()), uint32_t(LV2_OPTIONS_ERR_BAD_VALUE));
+  Serve(20);
+  EXPECT_EQ(size(), std::make_pair(1108, 456)) << "a refused scale keeps the editor's";
+  EXPECT_EQ(sizes.size(), requests);
+
+  std::vector<LV2_Options_Option> query = ScaleOption(nullptr);
+  EXPECT_EQ(iface->get(handle, query.data()), uint32_t(LV2_OPTIONS_SUCCESS));
+  ASSERT_NE(query[0].value, nullptr);
+  EXPECT_EQ(*static_cast<const float*>(query[0].value), 2.0f);
 }

@@ -32,27 +32,44 @@ struct ShapeLanesFn
   StereoLanes operator()(StereoLanes y) const { return ShapeLanes(y); }
 };
 
-// Advances s `perFrame` times per frame for n frames; the advance with index
-// k within a frame (0-based) writes its value to runs[k][i] when runs[k] is
-// not null. A smoother at rest (an advance gives back its own bit pattern)
-// stays there, so its values are filled in without the arithmetic.
-template <int perFrame>
-void RunSmoother(OnePoleSmoother& s, double target, int n, double* const (&runs)[perFrame])
+// Whether an advance would move s: at rest, an advance gives back its own
+// bit pattern, and so does every later one.
+bool Moves(const OnePoleSmoother& s, double target)
 {
-  const double rest = s.state;
-  if (Bits(rest * s.feedback + target * s.inputWeight) == Bits(rest))
+  return Bits(s.state * s.feedback + target * s.inputWeight) != Bits(s.state);
+}
+
+// The values of k advances per frame of a smoother s for n frames, as runs[k][i]
+// (runs[k] may be null: that advance still happens). Kept in locals, so the
+// advances of the three smoothers in one loop overlap.
+struct SmootherRun
+{
+  OnePoleSmoother& s;
+  double target;
+  bool moves;
+  double state;
+  double weightedTarget;
+
+  SmootherRun(OnePoleSmoother& smoother, double t, bool active)
+    : s(smoother), target(t), moves(active && Moves(smoother, t)), state(smoother.state),
+      weightedTarget(t * smoother.inputWeight)
   {
-    for (double* run : runs)
-      if (run)
-        for (int i = 0; i < n; ++i) run[i] = rest;
-    return;
   }
-  for (int i = 0; i < n; ++i)
-    for (int k = 0; k < perFrame; ++k)
-    {
-      const double v = s.Advance(target);
-      if (runs[k]) runs[k][i] = v;
-    }
+
+  // Advance: state * feedback + target * inputWeight.
+  double Advance()
+  {
+    state = state * s.feedback + weightedTarget;
+    return state;
+  }
+};
+
+template <int perFrame>
+void FillResting(double state, int n, double* const (&runs)[perFrame])
+{
+  for (double* run : runs)
+    if (run)
+      for (int i = 0; i < n; ++i) run[i] = state;
 }
 
 } // namespace
@@ -157,23 +174,7 @@ void VARNOKChain::ProcessPiece(const double* const* inputs, double* const* outpu
   for (int i = 0; i < n; ++i)
     input[i] = StereoLanes::Make(FiniteOrZero(inputs[0][offset + i]), FiniteOrZero(inputs[1][offset + i]));
 
-  // Boost: direct drives 0 and 1, oversampled drives 0 and 1, bank boosts 0
-  // and 1. The mode's pair of drives is kept; the other pair only advances.
-  {
-    double* const runs[6] = {oversampled ? nullptr : driveBoost[0], oversampled ? nullptr : driveBoost[1],
-                             oversampled ? driveBoost[0] : nullptr, oversampled ? driveBoost[1] : nullptr,
-                             bankBoost[0], bankBoost[1]};
-    RunSmoother<6>(boostSmoother, targets.boost, n, runs);
-  }
-  {
-    double* const runs[2] = {bankFrequency[0], bankFrequency[1]};
-    RunSmoother<2>(frequencySmoother, targets.frequency, n, runs);
-  }
-  if (bypass == 1)
-  {
-    double* const runs[2] = {outputGain[0], outputGain[1]};
-    RunSmoother<2>(outputSmoother, targets.outputGain, n, runs);
-  }
+  RunSmoothers(n, targets, oversampled, bypass == 1);
 
   const StereoLanes offsetLanes = StereoLanes::Splat(kOffset);
   for (int i = 0; i < n; ++i)
@@ -209,6 +210,44 @@ void VARNOKChain::ProcessPiece(const double* const* inputs, double* const* outpu
       right[i] = out.Right();
     }
   }
+}
+
+// The values each consumer sees, per frame. Boost: direct drives 0 and 1,
+// oversampled drives 0 and 1, bank boosts 0 and 1; the mode's pair of drives
+// is kept, the other pair only advances. Frequency: banks 0 and 1. Output
+// (while it runs): outputs 0 and 1.
+void VARNOKChain::RunSmoothers(int n, const Targets& targets, bool oversampled, bool outputRuns)
+{
+  double* const boostRuns[6] = {oversampled ? nullptr : driveBoost[0], oversampled ? nullptr : driveBoost[1],
+                                oversampled ? driveBoost[0] : nullptr, oversampled ? driveBoost[1] : nullptr,
+                                bankBoost[0], bankBoost[1]};
+  double* const frequencyRuns[2] = {bankFrequency[0], bankFrequency[1]};
+  double* const outputRunsTo[2] = {outputGain[0], outputGain[1]};
+  SmootherRun boost(boostSmoother, targets.boost, true);
+  SmootherRun frequency(frequencySmoother, targets.frequency, true);
+  SmootherRun output(outputSmoother, targets.outputGain, outputRuns);
+
+  if (!boost.moves) FillResting(boost.state, n, boostRuns);
+  if (!frequency.moves) FillResting(frequency.state, n, frequencyRuns);
+  if (outputRuns && !output.moves) FillResting(output.state, n, outputRunsTo);
+  if (!boost.moves && !frequency.moves && !output.moves) return;
+
+  for (int i = 0; i < n; ++i)
+  {
+    if (boost.moves)
+      for (int k = 0; k < 6; ++k)
+      {
+        const double v = boost.Advance();
+        if (boostRuns[k]) boostRuns[k][i] = v;
+      }
+    if (frequency.moves)
+      for (int k = 0; k < 2; ++k) frequencyRuns[k][i] = frequency.Advance();
+    if (output.moves)
+      for (int k = 0; k < 2; ++k) outputRunsTo[k][i] = output.Advance();
+  }
+  boostSmoother.state = boost.state;
+  frequencySmoother.state = frequency.state;
+  outputSmoother.state = output.state;
 }
 
 // The tape-colour shaper on the driven samples: directly, or at 16x through

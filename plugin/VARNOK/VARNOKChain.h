@@ -94,6 +94,7 @@ private:
 
   void ProcessPiece(const double* const* inputs, double* const* outputs, int offset, int n, const Targets& targets,
                     bool oversampled, int bypass);
+  void RunSmoothers(int n, const Targets& targets, bool oversampled, bool outputRuns);
   void Shape(int n, bool oversampled);
   double DriveGain(double boost);
   const StereoFilterBank::Coefs& CornerCoefs(double frequencyLeft, double frequencyRight);

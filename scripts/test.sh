@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Set-up plus every test: the optimised build, then the sanitizer build.
+# Set-up plus every test: the optimised build, the chain's comparisons without
+# SIMD lanes, then the sanitizer builds.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -11,6 +12,11 @@ echo "== release build and tests =="
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/release --output-on-failure -j"$jobs"
+
+echo "== channel chain on plain doubles (VARNOK_SIMD off): the bit-for-bit comparisons =="
+cmake -S . -B build/scalar -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOK_SIMD=OFF -DVARNOK_BENCH=OFF >/dev/null
+cmake --build build/scalar -j"$jobs" --target plugin_chain_equality_test dsp_test
+ctest --test-dir build/scalar --output-on-failure -j"$jobs" -R "ChainEquality|ShapeLanes"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests =="
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug "-DVARNOK_SANITIZE=address;undefined" -DVARNOK_BENCH=OFF >/dev/null

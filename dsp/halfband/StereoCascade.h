@@ -98,28 +98,27 @@ public:
                   int n, F&& f)
   {
     StereoCascade16x c;
-    c.up2.Load(*left.upSamplers.x2.Get(0), *right.upSamplers.x2.Get(0));
-    c.up4.Load(*left.upSamplers.x4.Get(0), *right.upSamplers.x4.Get(0));
-    c.up8.Load(*left.upSamplers.x8.Get(0), *right.upSamplers.x8.Get(0));
-    c.up16.Load(*left.upSamplers.x16.Get(0), *right.upSamplers.x16.Get(0));
-    c.down2.Load(*left.downSamplers.x2.Get(0), *right.downSamplers.x2.Get(0));
-    c.down4.Load(*left.downSamplers.x4.Get(0), *right.downSamplers.x4.Get(0));
-    c.down8.Load(*left.downSamplers.x8.Get(0), *right.downSamplers.x8.Get(0));
-    c.down16.Load(*left.downSamplers.x16.Get(0), *right.downSamplers.x16.Get(0));
-
+    c.ForEachStage(left, right, [](auto& stage, const auto& l, const auto& r) { stage.Load(l, r); });
     c.Pipeline(in, out, n, f);
-
-    c.up2.Store(*left.upSamplers.x2.Get(0), *right.upSamplers.x2.Get(0));
-    c.up4.Store(*left.upSamplers.x4.Get(0), *right.upSamplers.x4.Get(0));
-    c.up8.Store(*left.upSamplers.x8.Get(0), *right.upSamplers.x8.Get(0));
-    c.up16.Store(*left.upSamplers.x16.Get(0), *right.upSamplers.x16.Get(0));
-    c.down2.Store(*left.downSamplers.x2.Get(0), *right.downSamplers.x2.Get(0));
-    c.down4.Store(*left.downSamplers.x4.Get(0), *right.downSamplers.x4.Get(0));
-    c.down8.Store(*left.downSamplers.x8.Get(0), *right.downSamplers.x8.Get(0));
-    c.down16.Store(*left.downSamplers.x16.Get(0), *right.downSamplers.x16.Get(0));
+    c.ForEachStage(left, right, [](const auto& stage, auto& l, auto& r) { stage.Store(l, r); });
   }
 
 private:
+  // op(this object's stage, channel 0's filter, channel 1's filter) for the
+  // eight stages.
+  template <class Op>
+  void ForEachStage(OverSampler<double>& left, OverSampler<double>& right, Op op)
+  {
+    op(up2, *left.upSamplers.x2.Get(0), *right.upSamplers.x2.Get(0));
+    op(up4, *left.upSamplers.x4.Get(0), *right.upSamplers.x4.Get(0));
+    op(up8, *left.upSamplers.x8.Get(0), *right.upSamplers.x8.Get(0));
+    op(up16, *left.upSamplers.x16.Get(0), *right.upSamplers.x16.Get(0));
+    op(down2, *left.downSamplers.x2.Get(0), *right.downSamplers.x2.Get(0));
+    op(down4, *left.downSamplers.x4.Get(0), *right.downSamplers.x4.Get(0));
+    op(down8, *left.downSamplers.x8.Get(0), *right.downSamplers.x8.Get(0));
+    op(down16, *left.downSamplers.x16.Get(0), *right.downSamplers.x16.Get(0));
+  }
+
   // Step t up-samples host sample t, applies the function to the sixteen
   // sub-samples of sample t - 1 and down-samples sample t - 2. Each filter
   // still sees its values in time order and the function is pure, so the

@@ -12,7 +12,7 @@
 #include "plugin/VARNOK/VARNOK.h"
 #include "plugin/VARNOK/VARNOKInfo.h"
 #include "tests/oracle/ReferenceVARNOK.h"
-#include "tests/vst3/FakeHost.h"
+#include "tests/framework/vst3/FakeHost.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;

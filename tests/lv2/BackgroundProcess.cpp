@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/host/RunProcess.h"
+#include "tests/tools/host/RunProcess.h"
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
                                      const std::string& outPath, const std::string& errPath)

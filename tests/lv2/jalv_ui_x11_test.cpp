@@ -16,8 +16,8 @@
 
 #include "plugin/VARNOK/VARNOKInfo.h"
 #include "plugin/VARNOK/VARNOKLayout.h"
-#include "tests/host/HostTestAudio.h"
-#include "tests/host/RunProcess.h"
+#include "tests/tools/host/HostTestAudio.h"
+#include "tests/tools/host/RunProcess.h"
 #include "tests/lv2/BackgroundProcess.h"
 
 namespace {

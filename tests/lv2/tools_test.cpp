@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "plugin/VARNOK/VARNOKLV2.h"
-#include "tests/host/HostTestAudio.h"
-#include "tests/host/RunProcess.h"
+#include "tests/tools/host/HostTestAudio.h"
+#include "tests/tools/host/RunProcess.h"
 #include "tools/demo/DemoClip.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/oracle/ReferenceVARNOK.h"
-#include "tests/vst3/FakeHost.h"
+#include "tests/framework/vst3/FakeHost.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;

@@ -7,8 +7,8 @@
 #include "framework/raster/RasterImage.h"
 #include "plugin/VARNOK/VARNOK.h"
 #include "plugin/VARNOK/VARNOKEditor.h"
-#include "tests/editor/BundleFixture.h"
-#include "tests/vst3/FakeHost.h"
+#include "tests/plugin/BundleFixture.h"
+#include "tests/framework/vst3/FakeHost.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plugin/VARNOK/VARNOK.h"
-#include "tests/vst3/FakeHost.h"
+#include "tests/framework/vst3/FakeHost.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;

@@ -11,7 +11,7 @@
 #include "framework/BundleRegistry.h"
 #include "plugin/VARNOK/VARNOK.h"
 #include "plugin/VARNOK/VARNOKInfo.h"
-#include "tests/vst3/FakeHost.h"
+#include "tests/framework/vst3/FakeHost.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;

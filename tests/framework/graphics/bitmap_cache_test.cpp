@@ -10,7 +10,7 @@
 #include "framework/BundleRegistry.h"
 #include "framework/graphics/BitmapStorage.h"
 #include "framework/graphics/LoadImgFromResource.h"
-#include "tests/editor/EditorFakes.h"
+#include "tests/framework/graphics/EditorFakes.h"
 
 namespace {
 

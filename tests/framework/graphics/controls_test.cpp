@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "tests/editor/EditorFakes.h"
+#include "tests/framework/graphics/EditorFakes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "tests/editor/EditorFakes.h"
+#include "tests/framework/graphics/EditorFakes.h"
 
 namespace {
 

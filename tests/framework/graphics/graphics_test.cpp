@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/framework/FakeAdapter.h"
-#include "tests/framework/FakeGraphics.h"
+#include "tests/framework/graphics/FakeGraphics.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "framework/graphics/BitmapStorage.h"
-#include "tests/editor/EditorFakes.h"
+#include "tests/framework/graphics/EditorFakes.h"
 
 namespace {
 

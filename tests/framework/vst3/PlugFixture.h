@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "plugin/VARNOK/VARNOK.h"
-#include "tests/vst3/FakeHost.h"
+#include "tests/framework/vst3/FakeHost.h"
 
 class ObservedPlug : public VARNOK
 {

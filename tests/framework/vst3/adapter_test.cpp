@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "tests/vst3/PlugFixture.h"
+#include "tests/framework/vst3/PlugFixture.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;

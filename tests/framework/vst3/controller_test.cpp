@@ -13,8 +13,8 @@
 #include "framework/vst3/RunLoopBridge.h"
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/vstpresetfile.h"
-#include "tests/framework/FakeGraphics.h"
-#include "tests/vst3/PlugFixture.h"
+#include "tests/framework/graphics/FakeGraphics.h"
+#include "tests/framework/vst3/PlugFixture.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/vst3/IEffectVST3.h"
-#include "tests/vst3/FakeHost.h"
+#include "tests/framework/vst3/FakeHost.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;

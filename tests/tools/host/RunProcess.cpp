@@ -1,4 +1,4 @@
-#include "tests/host/RunProcess.h"
+#include "tests/tools/host/RunProcess.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,7 +1,7 @@
 // vst3host refuses every bad input with a message and a non-zero exit code.
 // These cases need no working plug-in; the ones that do live beside the
 // render tests.
-#include "tests/host/RunProcess.h"
+#include "tests/tools/host/RunProcess.h"
 
 #include <gtest/gtest.h>
 

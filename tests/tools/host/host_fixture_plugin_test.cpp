@@ -1,7 +1,7 @@
 // vst3host against a module with a separate edit controller, a plain
 // IPluginFactory and a latency: see fixture_plugin.cpp.
-#include "tests/host/HostTestAudio.h"
-#include "tests/host/RunProcess.h"
+#include "tests/tools/host/HostTestAudio.h"
+#include "tests/tools/host/RunProcess.h"
 
 #include <gtest/gtest.h>
 

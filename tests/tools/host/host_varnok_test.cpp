@@ -1,8 +1,8 @@
 // vst3host driving the built VARNOK bundle: what it lists, what a render
 // sounds like, presets, automation, and the refusals that need a real
 // plug-in (parameter titles and ranges, channel counts, output files).
-#include "tests/host/HostTestAudio.h"
-#include "tests/host/RunProcess.h"
+#include "tests/tools/host/HostTestAudio.h"
+#include "tests/tools/host/RunProcess.h"
 #include "tools/host/PresetFile.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "plugin/VARNOK/VARNOK.h"
 #include "plugin/VARNOK/VARNOKEditor.h"
 #include "tests/CountingAllocator.h"
-#include "tests/editor/BundleFixture.h"
+#include "tests/plugin/BundleFixture.h"
 
 namespace {
 std::atomic<bool> gCounting{false};

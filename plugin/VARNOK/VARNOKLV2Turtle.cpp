@@ -1,6 +1,6 @@
 // Build-time generator of the LV2 bundle's Turtle files: makes one plug-in
 // object and describes what it registers, so the files cannot drift from
-// the parameters. Usage: varnok-lv2-turtle BUNDLE_FOLDER
+// the parameters. Usage: varnok_lv2_turtlegen BUNDLE_FOLDER
 #include <cstdio>
 
 #include "framework/lv2/IEffectLV2.h"

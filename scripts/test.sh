@@ -13,10 +13,10 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/release --output-on-failure -j"$jobs"
 
-echo "== channel chain on plain doubles (VARNOK_SIMD off): the bit-for-bit comparisons =="
+echo "== channel chain on plain doubles (VARNOK_SIMD off): the tests labelled no-simd =="
 cmake -S . -B build/scalar -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOK_SIMD=OFF -DVARNOK_BENCH=OFF >/dev/null
-cmake --build build/scalar -j"$jobs" --target plugin_chain_equality_test dsp_test
-ctest --test-dir build/scalar --output-on-failure -j"$jobs" -R "ChainEquality|ShapeLanes"
+cmake --build build/scalar -j"$jobs" --target tests_no_simd
+ctest --test-dir build/scalar --output-on-failure -j"$jobs" -L "no-simd"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests =="
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug "-DVARNOK_SANITIZE=address;undefined" -DVARNOK_BENCH=OFF >/dev/null

@@ -29,14 +29,20 @@ def main():
             if len(parts) == 3:
                 peers.append((parts[0], float(parts[1]) / float(parts[2])))
 
-    # name "Module/oversampling:0/automated:0/bits:32/tail:0" -> realtime_x
+    # run "Module/oversampling:0/automated:0/bits:32/tail:0" -> realtime_x;
+    # with --benchmark_repetitions the median of the repetitions counts.
     factors = {}
+    medians = set()
     for run in runs:
-        if run.get("run_type", "iteration") != "iteration":
-            continue
-        which, *fields = run["name"].split("/")
+        name = run.get("run_name", run["name"])
+        which, *fields = name.split("/")
         args = tuple(field.split(":")[1] for field in fields[:4])
-        factors[(which, args)] = run["realtime_x"]
+        if run.get("run_type") == "aggregate":
+            if run.get("aggregate_name") == "median":
+                factors[(which, args)] = run["realtime_x"]
+                medians.add((which, args))
+        elif (which, args) not in medians:
+            factors[(which, args)] = run["realtime_x"]
 
     header = ["case", "VARNOK x real time", "% of a core", "reference x", "speed-up"]
     header += [f"cost / {label}" for label, _ in peers]

@@ -39,20 +39,19 @@ bool Moves(const OnePoleSmoother& s, double target)
   return Bits(s.state * s.feedback + target * s.inputWeight) != Bits(s.state);
 }
 
-// The values of k advances per frame of a smoother s for n frames, as runs[k][i]
-// (runs[k] may be null: that advance still happens). Kept in locals, so the
-// advances of the three smoothers in one loop overlap.
+// One smoother's advances over a piece, on a local copy of its state (the
+// caller stores it back), so that the three smoothers' advances in one loop
+// overlap instead of each waiting on a store.
 struct SmootherRun
 {
-  OnePoleSmoother& s;
-  double target;
+  const OnePoleSmoother& s;
   bool moves;
   double state;
-  double weightedTarget;
+  double weightedTarget;  // target * inputWeight, the same product every advance
 
-  SmootherRun(OnePoleSmoother& smoother, double t, bool active)
-    : s(smoother), target(t), moves(active && Moves(smoother, t)), state(smoother.state),
-      weightedTarget(t * smoother.inputWeight)
+  SmootherRun(const OnePoleSmoother& smoother, double target, bool active)
+    : s(smoother), moves(active && Moves(smoother, target)), state(smoother.state),
+      weightedTarget(target * smoother.inputWeight)
   {
   }
 

@@ -1,7 +1,7 @@
 // Two VARNOK_COEFFS filter banks (channel 0 and channel 1) run side by side as
 // the two lanes of StereoLanes. Each lane performs exactly the operations of
-// VARNOK_COEFFS::CornerCoefs and ProcessWith for its channel, in the same
-// order, so the numbers are the same. The states stay owned by the two banks:
+// VARNOK_COEFFS::CornerCoefs and ProcessWith for its channel on the same
+// values, so the numbers are the same. The states stay owned by the two banks:
 // Load copies them in, Store copies them back.
 #pragma once
 
@@ -80,29 +80,55 @@ public:
     }
   }
 
-  // VARNOK_COEFFS::ProcessWith on both lanes.
-  StereoLanes Process(StereoLanes x, const Coefs& c, StereoLanes gainTarget)
+  // out[i] is VARNOK_COEFFS::ProcessWith(x[i], *coefs[i], gainTargets[i]) of
+  // each lane's bank, for i = 0 .. n - 1 in turn, computed as a wavefront: step t runs the DC blockers on
+  // frame t, section 1 of each chain on frame t - 1, ..., section 4 on frame
+  // t - 4 and the follower and output on frame t - 5. Every filter still sees
+  // its frames in time order, but one step's parts do not wait on each other,
+  // so a frame's long chain of dependent operations overlaps the next ones'.
+  void ProcessRun(const StereoLanes* x, StereoLanes* out, int n, const Coefs* const* coefs,
+                  const StereoLanes* gainTargets)
   {
-    const StereoLanes norm4 = c.norm[3];
-    const StereoLanes u = x + x;
-
-    const StereoLanes sFollow = RunLowPass(followChain, u, c);
-    const StereoLanes low = norm4 * sFollow;
-    const StereoLanes k =
-      StereoLanes::SelectGreaterEqual(low, envelope, StereoLanes::Splat(0.03), StereoLanes::Splat(0.015));
-    envelope = (k * sFollow) * norm4 + (StereoLanes::Splat(1.0) - k) * envelope;
-    boostGain = boostGain * StereoLanes::Splat(0.999) + gainTarget * StereoLanes::Splat(0.0010000000000000009);
-
-    highDc = (highDc * dcPole + (x - prevInput)) * dcGain;
-    const StereoLanes sHigh = RunHighPass(highChain, highDc, c);
-
-    lowDc = (dcPole * lowDc + (u - prevDoubled)) * dcGain;
-    const StereoLanes sLow = RunLowPass(lowChain, lowDc, c);
-
-    const StereoLanes out = (sHigh + sLow) * norm4 + boostGain * envelope;
-    prevInput = x;
-    prevDoubled = u;
-    return out;
+    // inputs of section k + 1 of each chain, per frame in flight (slot k
+    // holds frame t - k - 1 after step t); slot 4 holds section 4's sums.
+    StereoLanes follow[5], high[5], low[5];
+    for (int t = 0; t < n + 5; ++t)
+    {
+      const int last = t - 5;
+      if (last >= 0 && last < n)
+      {
+        const Coefs& c = *coefs[last];
+        const StereoLanes norm4 = c.norm[3];
+        const StereoLanes sFollow = follow[4];
+        const StereoLanes lowBand = norm4 * sFollow;
+        const StereoLanes k =
+          StereoLanes::SelectGreaterEqual(lowBand, envelope, StereoLanes::Splat(0.03), StereoLanes::Splat(0.015));
+        envelope = (k * sFollow) * norm4 + (StereoLanes::Splat(1.0) - k) * envelope;
+        boostGain =
+          boostGain * StereoLanes::Splat(0.999) + gainTargets[last] * StereoLanes::Splat(0.0010000000000000009);
+        out[last] = (high[4] + low[4]) * norm4 + boostGain * envelope;
+      }
+      for (int section = 3; section >= 0; --section)
+      {
+        const int frame = t - section - 1;
+        if (frame < 0 || frame >= n) continue;
+        const Coefs& c = *coefs[frame];
+        follow[section + 1] = LowPassSection(followChain[section], follow[section], c, section);
+        high[section + 1] = HighPassSection(highChain[section], high[section], c, section);
+        low[section + 1] = LowPassSection(lowChain[section], low[section], c, section);
+      }
+      if (t < n)
+      {
+        const StereoLanes u = x[t] + x[t];
+        highDc = (highDc * dcPole + (x[t] - prevInput)) * dcGain;
+        lowDc = (dcPole * lowDc + (u - prevDoubled)) * dcGain;
+        prevInput = x[t];
+        prevDoubled = u;
+        follow[0] = u;
+        high[0] = highDc;
+        low[0] = lowDc;
+      }
+    }
   }
 
 private:
@@ -135,34 +161,24 @@ private:
     r = v.Right();
   }
 
-  static StereoLanes RunLowPass(Section (&chain)[4], StereoLanes v, const Coefs& c)
+  // Section k of a chain: its output, multiplied by norm[k] for sections 1 to
+  // 3 (the next section's input), as the sum before that for section 4.
+  static StereoLanes LowPassSection(Section& s, StereoLanes v, const Coefs& c, int k)
   {
-    StereoLanes sum = StereoLanes::Splat(0.0);
-    for (int k = 0; k < 4; ++k)
-    {
-      Section& s = chain[k];
-      const StereoLanes w0 = v - c.norm[k] * (c.mid * s.w1 + c.back[k] * s.w2);
-      sum = (StereoLanes::Splat(2.0) * s.w1 + w0) + s.w2;
-      s.w2 = s.w1;
-      s.w1 = w0;
-      if (k < 3) v = c.norm[k] * sum;
-    }
-    return sum;
+    const StereoLanes w0 = v - c.norm[k] * (c.mid * s.w1 + c.back[k] * s.w2);
+    const StereoLanes sum = (StereoLanes::Splat(2.0) * s.w1 + w0) + s.w2;
+    s.w2 = s.w1;
+    s.w1 = w0;
+    return k < 3 ? c.norm[k] * sum : sum;
   }
 
-  static StereoLanes RunHighPass(Section (&chain)[4], StereoLanes v, const Coefs& c)
+  static StereoLanes HighPassSection(Section& s, StereoLanes v, const Coefs& c, int k)
   {
-    StereoLanes sum = StereoLanes::Splat(0.0);
-    for (int k = 0; k < 4; ++k)
-    {
-      Section& s = chain[k];
-      const StereoLanes w0 = v - c.norm[k] * (c.mid * s.w1 + c.back[k] * s.w2);
-      sum = c.invTsq * s.w2 + (c.hpMid * s.w1 + c.invTsq * w0);
-      s.w2 = s.w1;
-      s.w1 = w0;
-      if (k < 3) v = c.norm[k] * sum;
-    }
-    return sum;
+    const StereoLanes w0 = v - c.norm[k] * (c.mid * s.w1 + c.back[k] * s.w2);
+    const StereoLanes sum = c.invTsq * s.w2 + (c.hpMid * s.w1 + c.invTsq * w0);
+    s.w2 = s.w1;
+    s.w1 = w0;
+    return k < 3 ? c.norm[k] * sum : sum;
   }
 
   StereoLanes dcPole, dcGain;

@@ -159,27 +159,28 @@ BENCHMARK_TEMPLATE(BM_StereoCascade16x, ShapeLanesFn);
 BENCHMARK_TEMPLATE(BM_StereoCascade16x, IdentityLanesFn);
 
 // Both channels' filter banks with the coefficients kept (parameters at
-// rest), per stereo frame.
-void BM_StereoFilterBankCachedCoefs(benchmark::State& state)
+// rest), per stereo frame, run as the channel chain runs them.
+void BM_StereoFilterBankRun(benchmark::State& state)
 {
   const std::vector<StereoLanes> in = MakeStereoInput(0.4);
+  std::vector<StereoLanes> out(kBlock);
   VARNOK_COEFFS left, right;
   left.Calc(48000.0);
   right.Calc(48000.0);
   const StereoFilterBank::Coefs c = StereoFilterBank::CornerCoefs(left, right, 60.0, 60.0);
-  const StereoLanes gain = StereoLanes::Splat(VARNOK_COEFFS::GainTarget(-16.0));
+  const std::vector<const StereoFilterBank::Coefs*> coefs(kBlock, &c);
+  const std::vector<StereoLanes> gains(kBlock, StereoLanes::Splat(VARNOK_COEFFS::GainTarget(-16.0)));
   StereoFilterBank bank;
   for (auto _ : state)
   {
     bank.Load(left, right);
-    StereoLanes sum = StereoLanes::Splat(0.0);
-    for (const StereoLanes& x : in) sum = sum + bank.Process(x, c, gain);
+    bank.ProcessRun(in.data(), out.data(), kBlock, coefs.data(), gains.data());
     bank.Store(left, right);
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(out.data());
   }
   ReportPerSample(state);
 }
-BENCHMARK(BM_StereoFilterBankCachedCoefs);
+BENCHMARK(BM_StereoFilterBankRun);
 
 // Per call: the corner coefficients of one channel, and of both channels at
 // once (one tangent each, the divisions on both lanes).

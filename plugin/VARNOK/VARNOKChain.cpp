@@ -117,17 +117,33 @@ double VARNOKChain::DriveGain(double boost)
   return driveGain.value;
 }
 
-const StereoFilterBank::Coefs& VARNOKChain::CornerCoefs(double frequencyLeft, double frequencyRight)
+// Each frame's corner coefficients and gain target for the filter banks. A
+// frame whose smoothed frequencies have the bit patterns of the frame before
+// shares its coefficients (kept from one piece to the next as well).
+void VARNOKChain::PrepareBankRun(int n)
 {
-  const std::uint64_t left = Bits(frequencyLeft), right = Bits(frequencyRight);
-  if (!cornerCoefs.valid || cornerCoefs.key[0] != left || cornerCoefs.key[1] != right)
+  const StereoFilterBank::Coefs* current = nullptr;
+  int stored = 0;
+  for (int i = 0; i < n; ++i)
   {
-    cornerCoefs.value = StereoFilterBank::CornerCoefs(bankLeft, bankRight, frequencyLeft, frequencyRight);
-    cornerCoefs.key[0] = left;
-    cornerCoefs.key[1] = right;
-    cornerCoefs.valid = true;
+    const std::uint64_t left = Bits(bankFrequency[0][i]), right = Bits(bankFrequency[1][i]);
+    if (!cornerCoefs.valid || cornerCoefs.key[0] != left || cornerCoefs.key[1] != right)
+    {
+      cornerCoefs.value =
+        StereoFilterBank::CornerCoefs(bankLeft, bankRight, bankFrequency[0][i], bankFrequency[1][i]);
+      cornerCoefs.key[0] = left;
+      cornerCoefs.key[1] = right;
+      cornerCoefs.valid = true;
+      current = nullptr;
+    }
+    if (!current)
+    {
+      pieceCoefs[stored] = cornerCoefs.value;
+      current = &pieceCoefs[stored++];
+    }
+    bankCoefs[i] = current;
+    bankGainTargets[i] = StereoLanes::Make(GainTarget(bankBoost[0][i]), GainTarget(bankBoost[1][i]));
   }
-  return cornerCoefs.value;
 }
 
 double VARNOKChain::GainTarget(double boost)
@@ -181,10 +197,9 @@ void VARNOKChain::ProcessPiece(const double* const* inputs, double* const* outpu
 
   Shape(n, oversampled);
 
+  PrepareBankRun(n);
   stereoBank.Load(bankLeft, bankRight);
-  for (int i = 0; i < n; ++i)
-    bankOut[i] = stereoBank.Process(shaped[i], CornerCoefs(bankFrequency[0][i], bankFrequency[1][i]),
-                                    StereoLanes::Make(GainTarget(bankBoost[0][i]), GainTarget(bankBoost[1][i])));
+  stereoBank.ProcessRun(shaped, bankOut, n, bankCoefs, bankGainTargets);
   stereoBank.Store(bankLeft, bankRight);
 
   double* left = outputs[0] + offset;

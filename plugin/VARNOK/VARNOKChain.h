@@ -97,7 +97,7 @@ private:
   void RunSmoothers(int n, const Targets& targets, bool oversampled, bool outputRuns);
   void Shape(int n, bool oversampled);
   double DriveGain(double boost);
-  const StereoFilterBank::Coefs& CornerCoefs(double frequencyLeft, double frequencyRight);
+  void PrepareBankRun(int n);
   double GainTarget(double boost);
 
   OnePoleSmoother boostSmoother;
@@ -124,5 +124,8 @@ private:
   StereoLanes input[kPiece];
   StereoLanes driven[kPiece];
   StereoLanes shaped[kPiece];
+  StereoFilterBank::Coefs pieceCoefs[kPiece];
+  const StereoFilterBank::Coefs* bankCoefs[kPiece];
+  StereoLanes bankGainTargets[kPiece];
   StereoLanes bankOut[kPiece];
 };

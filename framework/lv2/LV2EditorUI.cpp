@@ -69,12 +69,20 @@ uint32_t DescriptorGetOptions(LV2_Handle h, LV2_Options_Option* options)
   return UI(h)->GetOptions(options);
 }
 
+int DescriptorResize(LV2UI_Feature_Handle h, int width, int height)
+{
+  return UI(h)->Resize(width, height);
+}
+
 const void* DescriptorExtensionData(const char* uri)
 {
   static const LV2UI_Idle_Interface idle = {DescriptorIdle};
   static const LV2_Options_Interface options = {DescriptorGetOptions, DescriptorSetOptions};
+  // The handle field is unused: hosts call it with the UI's own handle.
+  static const LV2UI_Resize resize = {nullptr, DescriptorResize};
   if (uri && std::strcmp(uri, LV2_UI__idleInterface) == 0) return &idle;
   if (uri && std::strcmp(uri, LV2_OPTIONS__interface) == 0) return &options;
+  if (uri && std::strcmp(uri, LV2_UI__resize) == 0) return &resize;
   return nullptr;
 }
 
@@ -231,6 +239,13 @@ uint32_t LV2EditorUI::GetOptions(LV2_Options_Option* options)
     o->value = &mScale;
   }
   return result;
+}
+
+int LV2EditorUI::Resize(int width, int height) const
+{
+  const IGraphics* graphics = mModel ? mModel->GetGUI() : nullptr;
+  if (!graphics) return 1;
+  return width == graphics->DeviceWidth() && height == graphics->DeviceHeight() ? 0 : 1;
 }
 
 int LV2EditorUI::Idle()

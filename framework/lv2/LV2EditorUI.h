@@ -34,6 +34,9 @@ public:
                                   LV2UI_Widget* widget, const LV2_Feature* const* features);
   void PortEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer);
   int Idle();
+  // A host's request to resize the UI: the editor has one size (at its
+  // scale), so only that size is taken (0); any other is refused.
+  int Resize(int width, int height) const;
   void Close();
   // opts:interface. Set takes ui:scaleFactor (an atom:Float the editor
   // accepts, EditorScale::IsAcceptedScale) and asks the host to resize an

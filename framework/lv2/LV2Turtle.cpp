@@ -211,7 +211,7 @@ bool WritePlugin(std::FILE* f, const LV2PluginDescription& d, IEffectBase& plug)
                  "    lv2:optionalFeature ui:parent , ui:resize , ui:touch , ui:fixedSize , ui:noUserResize ,\n"
                  "        urid:map , opts:options ;\n"
                  "    opts:supportedOption ui:scaleFactor ;\n"
-                 "    lv2:extensionData ui:idleInterface , opts:interface .\n",
+                 "    lv2:extensionData ui:idleInterface , opts:interface , ui:resize .\n",
                  d.uiURI, d.uiClass);
   return Finish(f);
 }

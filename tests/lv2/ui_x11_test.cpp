@@ -183,6 +183,12 @@ TEST_F(LV2UIHost, EmbedsTheEditorAndFollowsPortEvents)
   EXPECT_EQ(a.height, VARNOKLayout::kHeight);
   ASSERT_EQ(sizes.size(), 1u);
   EXPECT_EQ(sizes[0], std::make_pair(VARNOKLayout::kWidth, VARNOKLayout::kHeight));
+  // The host may ask for that size only.
+  const auto* uiResize = static_cast<const LV2UI_Resize*>(descriptor->extension_data(LV2_UI__resize));
+  ASSERT_TRUE(uiResize);
+  EXPECT_EQ(uiResize->ui_resize(handle, VARNOKLayout::kWidth, VARNOKLayout::kHeight), 0);
+  EXPECT_NE(uiResize->ui_resize(handle, VARNOKLayout::kWidth * 2, VARNOKLayout::kHeight), 0);
+  EXPECT_NE(uiResize->ui_resize(handle, 100, 100), 0);
 
   const uint32_t boostPort = Model()->Layout().Control(VARNOK::kBoost);
   const float eight = 8.0f, nan = std::nanf(""), huge = 1e9f;

@@ -91,7 +91,7 @@ public:
   {
     // inputs of section k + 1 of each chain, per frame in flight (slot k
     // holds frame t - k - 1 after step t); slot 4 holds section 4's sums.
-    StereoLanes follow[5], high[5], low[5];
+    StereoLanes follow[5] = {}, high[5] = {}, low[5] = {};
     for (int t = 0; t < n + 5; ++t)
     {
       const int last = t - 5;

@@ -119,44 +119,42 @@ private:
     op(down16, *left.downSamplers.x16.Get(0), *right.downSamplers.x16.Get(0));
   }
 
-  // Step t up-samples host sample t, applies the function to the sixteen
-  // sub-samples of sample t - 1 and down-samples sample t - 2. Each filter
-  // still sees its values in time order and the function is pure, so the
-  // numbers are those of doing one sample after the other; but the three
-  // parts of a step do not wait on each other, so the processor overlaps the
-  // filters' chains of dependent operations with the function calls.
+  // A wavefront over the host samples: step t runs the x2 up-sampler on
+  // sample t, the x4 one on sample t - 1, the x8 one on t - 2, the x16 one on
+  // t - 3, the function on the sixteen sub-samples of t - 4, and the
+  // down-samplers x16 to x2 on samples t - 5 to t - 8. Each filter still sees
+  // its values in time order and the function is pure, so the numbers are
+  // those of one sample after the other; but no part of a step waits on
+  // another, so the stages' chains of dependent operations overlap. Within a
+  // step the stages run from the last to the first, each reading what the
+  // stage before it wrote in the previous step.
   template <class F>
   void Pipeline(const StereoLanes* in, StereoLanes* out, int n, F& f)
   {
-    StereoLanes subSamples[3][16];
-    for (int t = 0; t < n + 2; ++t)
+    // Zeroed only to keep the compiler from reasoning about the steps that
+    // read a buffer before it is first written: those steps are skipped.
+    StereoLanes up2Out[2] = {}, up4Out[4] = {}, up8Out[8] = {}, up16Out[16] = {}, shapedOut[16] = {},
+                down16Out[8] = {}, down8Out[4] = {}, down4Out[2] = {};
+    auto has = [n](int sample) { return sample >= 0 && sample < n; };
+    for (int t = 0; t < n + 8; ++t)
     {
-      if (t < n) UpSample(in[t], subSamples[t % 3]);
-      if (t >= 1 && t <= n)
-      {
-        StereoLanes* x16 = subSamples[(t - 1) % 3];
-        for (int k = 0; k < 16; ++k) x16[k] = f(x16[k]);
-      }
-      if (t >= 2) out[t - 2] = DownSample(subSamples[(t - 2) % 3]);
+      if (has(t - 8)) out[t - 8] = down2.Down(down4Out[0], down4Out[1]);
+      if (has(t - 7))
+        for (int k = 0; k < 2; ++k) down4Out[k] = down4.Down(down8Out[2 * k], down8Out[2 * k + 1]);
+      if (has(t - 6))
+        for (int k = 0; k < 4; ++k) down8Out[k] = down8.Down(down16Out[2 * k], down16Out[2 * k + 1]);
+      if (has(t - 5))
+        for (int k = 0; k < 8; ++k) down16Out[k] = down16.Down(shapedOut[2 * k], shapedOut[2 * k + 1]);
+      if (has(t - 4))
+        for (int k = 0; k < 16; ++k) shapedOut[k] = f(up16Out[k]);
+      if (has(t - 3))
+        for (int k = 0; k < 8; ++k) up16.Up(up8Out[k], up16Out[2 * k], up16Out[2 * k + 1]);
+      if (has(t - 2))
+        for (int k = 0; k < 4; ++k) up8.Up(up4Out[k], up8Out[2 * k], up8Out[2 * k + 1]);
+      if (has(t - 1))
+        for (int k = 0; k < 2; ++k) up4.Up(up2Out[k], up4Out[2 * k], up4Out[2 * k + 1]);
+      if (has(t)) up2.Up(in[t], up2Out[0], up2Out[1]);
     }
-  }
-
-  void UpSample(StereoLanes input, StereoLanes (&x16)[16])
-  {
-    StereoLanes x2[2], x4[4], x8[8];
-    up2.Up(input, x2[0], x2[1]);
-    for (int k = 0; k < 2; ++k) up4.Up(x2[k], x4[2 * k], x4[2 * k + 1]);
-    for (int k = 0; k < 4; ++k) up8.Up(x4[k], x8[2 * k], x8[2 * k + 1]);
-    for (int k = 0; k < 8; ++k) up16.Up(x8[k], x16[2 * k], x16[2 * k + 1]);
-  }
-
-  StereoLanes DownSample(const StereoLanes (&x16)[16])
-  {
-    StereoLanes x2[2], x4[4], x8[8];
-    for (int k = 0; k < 8; ++k) x8[k] = down16.Down(x16[2 * k], x16[2 * k + 1]);
-    for (int k = 0; k < 4; ++k) x4[k] = down8.Down(x8[2 * k], x8[2 * k + 1]);
-    for (int k = 0; k < 2; ++k) x2[k] = down4.Down(x4[2 * k], x4[2 * k + 1]);
-    return down2.Down(x2[0], x2[1]);
   }
 
   StereoAllPassBank<12> up2, down2;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string_view>
 
 #include "framework/vst3/IEffectParameter.h"
 #include "framework/vst3/IEffectVST3View.h"
@@ -299,6 +300,17 @@ tresult PLUGIN_API IEffectVST3::getParamValueByString (ParamID tag, TChar* strin
 	Parameter* parameter = getParameterObject (tag);
 	if (!parameter || !string)
 		return kResultFalse;
+	// The texts getParamStringByValue gives for the bypass read back too,
+	// beside the list's own entries.
+	if (tag == kBypassParamID && HasBypassParam ())
+	{
+		const std::u16string_view text (string);
+		if (text == u"Off" || text == u"On")
+		{
+			valueNormalized = text == u"On" ? 1.0 : 0.0;
+			return kResultOk;
+		}
+	}
 	// The SDK's own parameters read numbers through a UTF-16 conversion that
 	// throws on text that is not UTF-16; no exception may reach the host.
 	try

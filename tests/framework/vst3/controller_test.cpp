@@ -371,6 +371,8 @@ TEST_F (ControllerTest, QueriesAndConversionsByID)
 	} parses[] = {
 	    {1, u"3", kResultOk, 0.5},       {0, u"8.0 %", kResultOk, 0.5}, {2, u"on", kResultOk, 0.5},
 	    {2, u"nan", kResultOk, 0.5},     {kBpas, u"on", kResultOk, 1.0}, {kBpas, u"1", kResultFalse, -1},
+	    // What getParamStringByValue shows for the bypass reads back.
+	    {kBpas, u"On", kResultOk, 1.0},  {kBpas, u"Off", kResultOk, 0.0}, {kBpas, u"ON", kResultFalse, -1},
 	    {12345, u"1", kResultFalse, -1}, {kPrst, u"0.5", kResultOk, 0.5},
 	    // Not UTF-16 (a lone surrogate): the preset parameter's number
 	    // reader cannot convert it.

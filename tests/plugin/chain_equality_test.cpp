@@ -47,6 +47,8 @@ struct Case
 	bool oversampled;            // Oversampling at the start
 	Params params;
 	Input input;
+	double laterRate = 0.0;  // when not 0, the host sets this rate up before block laterRateBlock
+	int laterRateBlock = 0;
 };
 
 double InputSample (Input kind, int channel, int frame, int frames, bool use64)
@@ -170,6 +172,15 @@ void SetUp (VARNOK* plug, fakehost::HostApp& app, const Case& c)
 	plug->setActive (true);
 }
 
+// A host's stop, new rate and restart.
+void ChangeRate (VARNOK* plug, const Case& c)
+{
+	plug->setActive (false);
+	ProcessSetup setup = fakehost::MakeSetup (c.laterRate, c.maxBlock, c.sampleSize);
+	ASSERT_EQ (plug->setupProcessing (setup), kResultOk);
+	plug->setActive (true);
+}
+
 void TearDown (VARNOK* plug)
 {
 	plug->setActive (false);
@@ -200,6 +211,11 @@ void CompareRuns (const Case& c)
 			for (int i = 0; i < size; ++i)
 				a.in[ch][size_t (i)] = b.in[ch][size_t (i)] =
 				    Sample (InputSample (c.input, ch, frame + i, c.frames, use64));
+		if (c.laterRate != 0.0 && n == c.laterRateBlock)
+		{
+			ChangeRate (fast, c);
+			ChangeRate (reference, c);
+		}
 		FillChanges (c, n, changes);
 		a.data.inputParameterChanges = &changes;
 		b.data.inputParameterChanges = &changes;
@@ -251,6 +267,13 @@ TEST (ChainEquality, BlockWiseChainGivesTheReferenceLoopsBits)
 	    {"mode flips 64-bit", 44100.0, kSample64, 512, {512, 1}, 16000, true, Params::kModeFlips, Input::kMusic},
 	    {"host bypass", 48000.0, kSample32, 512, {512, 64}, 12000, true, Params::kHostBypass, Input::kMusic},
 	    {"host bypass 64-bit", 192000.0, kSample64, 512, {7, 64}, 6000, false, Params::kHostBypass, Input::kMusic},
+	    // a new rate mid-stream, also once the smoothers rest: every
+	    // rate-dependent value follows it
+	    {"rate change at rest", 44100.0, kSample32, 512, {512}, 160000, false, Params::kStatic, Input::kMusic,
+	     96000.0, 300},
+	    {"rate change 16x", 44100.0, kSample32, 512, {512}, 8000, true, Params::kStatic, Input::kMusic, 96000.0, 4},
+	    {"rate change automated", 48000.0, kSample64, 512, {64}, 3000, false, Params::kEveryBlock, Input::kMusic,
+	     22050.0, 4},
 	    // inputs
 	    {"silence after loud input", 48000.0, kSample32, 512, {512}, 48000, false, Params::kStatic,
 	     Input::kLoudThenSilence},

@@ -8,9 +8,12 @@
 //     constants;
 //   per block (Process): the two mode values, the oversamplers' factor, the
 //     clearing of a cascade that overflowed;
-//   per piece of at most kPiece frames: each smoother's run of values, then
-//     the drive, the shaping, the filter banks and the output, both channels
-//     at once as the two lanes of StereoLanes;
+//   per piece of at most kPiece frames, each step over the whole piece before
+//     the next: the guarded inputs, the three smoothers' values, the drive,
+//     the shaping (16x: the cascade as a wavefront over the piece's
+//     samples), each frame's corner coefficients and gain targets, the
+//     filter banks (a wavefront as well), the output; both channels at once
+//     as the two lanes of StereoLanes;
 //   per sample: the smoother advances, the drive gains, the shaper (or the
 //     16x cascade), the filter banks;
 //   per sub-sample (16x): the shaper between the half-band stages.
@@ -32,9 +35,12 @@
 //   -16..+32 dB.
 // - Bypass 1 means the effect is on (processed output); 0 passes the guarded
 //   input minus the offset through. Oversampling 1 means 16x.
-// - The drive gain and the bank's coefficients are pure functions of the
-//   smoothed values, so each is kept with the bit pattern it was computed
-//   for: while a smoother rests (static parameters), no pow or tan runs.
+// - The drive gain, the bank's corner coefficients and its gain target are
+//   pure functions of the smoothed values (and the rate), so each is kept
+//   with the bit pattern it was computed for: while a smoother rests (static
+//   parameters), no pow or tan runs.
+// - Mode values are read once per block; a value another thread writes
+//   mid-block takes effect at the next block.
 #include <cstdint>
 
 #include "dsp/Smooth.h"

@@ -25,8 +25,6 @@ protected:
   void SetUp() override
   {
     world = lilv_world_new();
-    lilv_world_load_specifications(world);
-    lilv_world_load_plugin_classes(world);
     LilvNode* bundle = lilv_new_file_uri(world, nullptr, VARNOK_LV2_BUNDLE "/");
     lilv_world_load_bundle(world, bundle);
     lilv_node_free(bundle);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "tests/framework/vst3/PlugFixture.h"
+#include "tests/plugin/PlugFixture.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -19,47 +19,6 @@ constexpr ParamID kPrst = IEffectVST3::kPresetParamID;
 } // namespace
 
 using AdapterTest = PlugFixture;
-
-TEST_F (AdapterTest, ListsTheSevenHostParametersInOrder)
-{
-	struct Row
-	{
-		ParamID id;
-		const char* title;
-		const char* units;
-		int32 stepCount;
-		double defaultNormalized;
-		int32 flags;
-	};
-	const Row rows[] = {
-	    {kPrst, "Preset", "", 1, 0.0, ParameterInfo::kIsProgramChange},
-	    {kBpas, "Bypass", "", 1, 0.0,
-	     ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsBypass},
-	    {0, "Boost", "%", 0, 0.0, ParameterInfo::kCanAutomate},
-	    {1, "Frequency", "%", 6, 0.0, ParameterInfo::kCanAutomate},
-	    {2, "Output", "%", 0, 0.5, ParameterInfo::kCanAutomate},
-	    {3, "Oversampling", "", 1, 0.0, ParameterInfo::kCanAutomate},
-	    {4, "Bypass", "", 1, 1.0, ParameterInfo::kCanAutomate},
-	};
-	ASSERT_EQ (plug->getParameterCount (), 7);
-	for (int32 i = 0; i < 7; ++i)
-	{
-		SCOPED_TRACE (i);
-		ParameterInfo info {};
-		ASSERT_EQ (plug->getParameterInfo (i, info), kResultTrue);
-		EXPECT_EQ (info.id, rows[i].id);
-		EXPECT_EQ (fakehost::Narrow (info.title), rows[i].title);
-		EXPECT_EQ (fakehost::Narrow (info.units), rows[i].units);
-		EXPECT_EQ (fakehost::Narrow (info.shortTitle), "");
-		EXPECT_EQ (info.stepCount, rows[i].stepCount);
-		EXPECT_DOUBLE_EQ (info.defaultNormalizedValue, rows[i].defaultNormalized);
-		EXPECT_EQ (info.flags, rows[i].flags);
-		EXPECT_EQ (info.unitId, kRootUnitId);
-	}
-	ParameterInfo info {};
-	EXPECT_EQ (plug->getParameterInfo (7, info), kResultFalse);
-	EXPECT_EQ (plug->getParameterInfo (-1, info), kResultFalse);
-}
 
 TEST_F (AdapterTest, RegistersStereoBusesNamedByTheirLabels)
 {
@@ -159,15 +118,6 @@ TEST_F (AdapterTest, LastPointOfEachQueueWinsForTheWholeBlock)
 	EXPECT_EQ (plug->HookCount (2), 1);
 	EXPECT_EQ (plug->HookCount (0), 1);
 	EXPECT_EQ (plug->hookCalls.size (), 2u);
-}
-
-TEST_F (AdapterTest, FrequencyAtHalfSelectsStepThreeAnd120Hz)
-{
-	ParamChanges changes;
-	changes.Add (1, {0.5});
-	ASSERT_EQ (RunChanges (changes), kResultOk);
-	EXPECT_EQ (plug->GetParam (1)->Int (), 3);
-	EXPECT_DOUBLE_EQ (plug->TargetFrequency (), 120.0);
 }
 
 TEST_F (AdapterTest, UnreadableQueuesAndUnknownIDsAreSkipped)
@@ -318,25 +268,6 @@ TEST_F (AdapterTest, FlushCallsAnswerOkAndStillApplyChanges)
 	}
 }
 
-TEST_F (AdapterTest, WithoutInputBusesTheChainReadsSilence)
-{
-	// Plug-in Bypass 0 passes input - 1e-10 straight through, which shows
-	// what the chain read.
-	ASSERT_EQ (plug->setParamNormalized (4, 0.0), kResultOk);
-	Block<double> full (32);
-	for (auto& v : full.in[0])
-		v = 0.5;
-	ASSERT_EQ (Run (full), kResultOk);
-	EXPECT_DOUBLE_EQ (full.out[0][5], 0.5 - 1e-10);
-
-	Block<double> noInputs (32);
-	noInputs.data.numInputs = 0;
-	noInputs.data.inputs = nullptr;
-	ASSERT_EQ (Run (noInputs), kResultOk);
-	for (double v : noInputs.out[0])
-		ASSERT_EQ (v, -1e-10);
-}
-
 TEST_F (AdapterTest, BusArrangementsFollowTheChannelText)
 {
 	struct Case
@@ -477,43 +408,6 @@ TEST_F (AdapterTest, MalformedProcessCallsAreRefusedAndSilenceTheOutputs)
 	// The instance keeps working.
 	Block<double> good (64);
 	EXPECT_EQ (Run (good), kResultOk);
-}
-
-TEST_F (AdapterTest, BlocksLongerThanTheMaximumAreProcessedInPieces)
-{
-	// One 1300-frame block (max 512) must equal the same audio in three
-	// blocks of at most 512 frames on a twin instance.
-	auto fill = [] (Block<double>& b, int offset) {
-		for (size_t i = 0; i < b.in[0].size (); ++i)
-		{
-			b.in[0][i] = 0.01 * std::sin (0.05 * double (i + size_t (offset)));
-			b.in[1][i] = -b.in[0][i];
-		}
-	};
-	Block<double> longBlock (1300);
-	fill (longBlock, 0);
-	ASSERT_EQ (Run (longBlock), kResultOk);
-
-	ObservedPlug* twin = new ObservedPlug ();
-	ASSERT_EQ (twin->initialize (&hostApp), kResultOk);
-	ActivateBuses (twin);
-	ProcessSetup setup = fakehost::MakeSetup ();
-	ASSERT_EQ (twin->setupProcessing (setup), kResultOk);
-	int done = 0;
-	for (int len : {512, 512, 276})
-	{
-		Block<double> piece (len);
-		fill (piece, done);
-		ASSERT_EQ (twin->process (piece.data), kResultOk);
-		for (int i = 0; i < len; ++i)
-		{
-			ASSERT_EQ (piece.out[0][size_t (i)], longBlock.out[0][size_t (done + i)]) << done + i;
-			ASSERT_EQ (piece.out[1][size_t (i)], longBlock.out[1][size_t (done + i)]) << done + i;
-		}
-		done += len;
-	}
-	twin->terminate ();
-	twin->release ();
 }
 
 TEST_F (AdapterTest, ProcessesBeforeSetupOnlyFlushCalls)

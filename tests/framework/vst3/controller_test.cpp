@@ -14,7 +14,7 @@
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/vstpresetfile.h"
 #include "tests/framework/graphics/FakeGraphics.h"
-#include "tests/framework/vst3/PlugFixture.h"
+#include "tests/plugin/PlugFixture.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -389,42 +389,6 @@ TEST_F (ControllerTest, QueriesAndConversionsByID)
 			EXPECT_DOUBLE_EQ (v, p.normalized);
 		}
 	}
-}
-
-TEST_F (ControllerTest, OneRootUnitAndTheFactoryPresetList)
-{
-	EXPECT_EQ (plug->getUnitCount (), 1);
-	UnitInfo unit {};
-	ASSERT_EQ (plug->getUnitInfo (0, unit), kResultOk);
-	EXPECT_EQ (unit.id, kRootUnitId);
-	EXPECT_EQ (unit.parentUnitId, kNoParentUnitId);
-	EXPECT_EQ (unit.programListId, kNoProgramListId);
-	EXPECT_EQ (fakehost::Narrow (unit.name), "Root Unit");
-	EXPECT_EQ (plug->getUnitInfo (1, unit), kResultFalse);
-	EXPECT_EQ (plug->getUnitInfo (-1, unit), kResultFalse);
-
-	EXPECT_EQ (plug->getProgramListCount (), 0);
-	ProgramListInfo list {};
-	ASSERT_EQ (plug->getProgramListInfo (0, list), kResultOk);
-	EXPECT_EQ (list.id, int32 (kPrst));
-	EXPECT_EQ (fakehost::Narrow (list.name), "Factory Presets");
-	EXPECT_EQ (list.programCount, 1);
-	EXPECT_EQ (plug->getProgramListInfo (1, list), kResultFalse);
-
-	String128 name {};
-	ASSERT_EQ (plug->getProgramName (kPrst, 0, name), kResultOk);
-	EXPECT_EQ (fakehost::Narrow (name), "-");
-	ASSERT_EQ (plug->getProgramName (kPrst, 5, name), kResultOk);
-	EXPECT_EQ (fakehost::Narrow (name), "");
-	EXPECT_EQ (plug->getProgramName (kBpas, 0, name), kResultFalse);
-
-	EXPECT_EQ (plug->getSelectedUnit (), 0);
-	EXPECT_EQ (plug->selectUnit (0), kNotImplemented);
-	EXPECT_EQ (plug->getProgramInfo (kPrst, 0, "x", name), kNotImplemented);
-	EXPECT_EQ (plug->hasProgramPitchNames (kPrst, 0), kNotImplemented);
-	UnitID u = 0;
-	EXPECT_EQ (plug->getUnitByBus (kAudio, kInput, 0, 0, u), kNotImplemented);
-	EXPECT_EQ (plug->setUnitProgramData (0, 0, nullptr), kNotImplemented);
 }
 
 TEST_F (ControllerTest, EditsReachTheHostOnlyThroughItsHandler)

@@ -1,10 +1,12 @@
-// The processor side of the adapter against fake host objects: registration,
-// re-initialisation, bus negotiation, processing setup, parameter queues, host
-// bypass, the preset parameter, flush calls and malformed process calls.
+// The processor side of the adapter against fake host objects, driving the
+// fixture effect: registration, re-initialisation, bus negotiation, processing
+// setup, parameter queues, host bypass, the preset parameter, flush calls and
+// malformed process calls.
 #include <cmath>
 #include <cstring>
 
-#include "tests/plugin/PlugFixture.h"
+#include "tests/framework/vst3/FixtureEffect.h"
+#include "tests/framework/vst3/HostedEffectTest.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -18,7 +20,24 @@ constexpr ParamID kPrst = IEffectVST3::kPresetParamID;
 
 } // namespace
 
-using AdapterTest = PlugFixture;
+using AdapterTest = HostedEffectTest<ObservedFixture>;
+
+// Each kind of parameter as the host sees it; a parameter with a group sits
+// in that group's unit.
+TEST_F (AdapterTest, ListsTheSevenHostParametersInOrder)
+{
+	constexpr UnitID kRoot = kRootUnitId;
+	ExpectHostParameters ({
+	    {kPrst, "Preset", "", 1, 0.0, ParameterInfo::kIsProgramChange, kRoot},
+	    {kBpas, "Bypass", "", 1, 0.0,
+	     ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsBypass, kRoot},
+	    {0, "Gain", "x", 0, 0.5, ParameterInfo::kCanAutomate, kRoot},
+	    {1, "Steps", "st", 6, 1.0 / 3.0, ParameterInfo::kCanAutomate, kRoot},
+	    {2, "Offset", "", 0, 0.5, ParameterInfo::kCanAutomate, 1},
+	    {3, "Mode", "", 2, 0.5, ParameterInfo::kCanAutomate, kRoot},
+	    {4, "Invert", "", 1, 0.0, ParameterInfo::kCanAutomate, kRoot},
+	});
+}
 
 TEST_F (AdapterTest, RegistersStereoBusesNamedByTheirLabels)
 {
@@ -69,7 +88,7 @@ TEST_F (AdapterTest, TerminateThenInitializeRebuildsBusesAndParameters)
 
 TEST_F (AdapterTest, InitializeWithoutContextIsRefusedTheSecondTime)
 {
-	ObservedPlug* other = new ObservedPlug ();
+	auto* other = new ObservedFixture ();
 	EXPECT_EQ (other->initialize (nullptr), kResultOk);
 	EXPECT_EQ (other->initialize (nullptr), kResultFalse);
 	EXPECT_EQ (other->getParameterCount (), 7);
@@ -99,7 +118,7 @@ TEST_F (AdapterTest, IdentifiesTheHostByName)
 		SCOPED_TRACE (c.what);
 		fakehost::HostApp app;
 		app.nameAnswer = c.nameAnswer;
-		ObservedPlug* other = new ObservedPlug ();
+		auto* other = new ObservedFixture ();
 		ASSERT_EQ (other->initialize (c.withApp ? &app : nullptr), kResultOk);
 		EXPECT_EQ (other->GetHost (), c.host);
 		other->terminate ();
@@ -118,6 +137,16 @@ TEST_F (AdapterTest, LastPointOfEachQueueWinsForTheWholeBlock)
 	EXPECT_EQ (plug->HookCount (2), 1);
 	EXPECT_EQ (plug->HookCount (0), 1);
 	EXPECT_EQ (plug->hookCalls.size (), 2u);
+	EXPECT_DOUBLE_EQ (plug->GetApplied ().offset, 0.8);
+}
+
+TEST_F (AdapterTest, IntegerParameterAtHalfSelectsStepThree)
+{
+	ParamChanges changes;
+	changes.Add (1, {0.5});
+	ASSERT_EQ (RunChanges (changes), kResultOk);
+	EXPECT_EQ (plug->GetParam (1)->Int (), 3);
+	EXPECT_EQ (plug->GetApplied ().steps, 3);
 }
 
 TEST_F (AdapterTest, UnreadableQueuesAndUnknownIDsAreSkipped)
@@ -133,7 +162,7 @@ TEST_F (AdapterTest, UnreadableQueuesAndUnknownIDsAreSkipped)
 	changes.Add (kPrst, {1e300});     // held to 1: no preset index overflow
 	ASSERT_EQ (RunChanges (changes), kResultOk);
 	EXPECT_EQ (plug->hookCalls, std::vector<int> {1});
-	EXPECT_DOUBLE_EQ (plug->getParamNormalized (0), 0.0);
+	EXPECT_DOUBLE_EQ (plug->getParamNormalized (0), 0.5);
 	EXPECT_DOUBLE_EQ (plug->getParamNormalized (2), 0.5);
 	EXPECT_DOUBLE_EQ (plug->getParamNormalized (1), 1.0);
 
@@ -142,8 +171,8 @@ TEST_F (AdapterTest, UnreadableQueuesAndUnknownIDsAreSkipped)
 	beyond.Add (2, {1.5});
 	beyond.Add (0, {-3.0});
 	ASSERT_EQ (RunChanges (beyond), kResultOk);
-	EXPECT_DOUBLE_EQ (plug->GetParam (2)->Value (), 30.0);
-	EXPECT_DOUBLE_EQ (plug->GetParam (0)->Value (), -16.0);
+	EXPECT_DOUBLE_EQ (plug->GetParam (2)->Value (), 1.0);
+	EXPECT_DOUBLE_EQ (plug->GetParam (0)->Value (), 0.0);
 }
 
 TEST_F (AdapterTest, HostBypassSwitchesAboveOneHalf)
@@ -165,8 +194,9 @@ TEST_F (AdapterTest, HostBypassSwitchesAboveOneHalf)
 		ASSERT_EQ (Run (block, &changes), kResultOk);
 		EXPECT_EQ (plug->IsBypassed (), c.bypassed);
 		EXPECT_DOUBLE_EQ (plug->getParamNormalized (kBpas), c.bypassed ? 1.0 : 0.0);
-		// Bypassed blocks are the base's exact copy; processed ones are not.
-		EXPECT_EQ (block.out[0][31] == 0.25, c.bypassed);
+		// Bypassed blocks are the base's exact copy; processed ones are at
+		// the default gain of 0.5.
+		EXPECT_EQ (block.out[0][31], c.bypassed ? 0.25 : 0.125);
 	}
 }
 
@@ -220,7 +250,7 @@ TEST_F (AdapterTest, PresetParameterBelowOneRestoresTheOnlyPreset)
 		ASSERT_EQ (RunChanges (changes), kResultOk);
 		if (c.restores)
 		{
-			EXPECT_DOUBLE_EQ (plug->GetParam (0)->Value (), -16.0);
+			EXPECT_DOUBLE_EQ (plug->GetParam (0)->Value (), 0.5);
 			EXPECT_EQ (plug->hookCalls.size (), 5u);
 		}
 		else
@@ -268,6 +298,29 @@ TEST_F (AdapterTest, FlushCallsAnswerOkAndStillApplyChanges)
 	}
 }
 
+TEST_F (AdapterTest, WithoutInputBusesTheChainReadsSilence)
+{
+	// An offset of 0.25 shows what the effect read: gain * input + 0.25.
+	ParamChanges offset;
+	offset.Add (2, {0.625});
+	Block<double> full (32);
+	for (auto& v : full.in[0])
+		v = 0.5;
+	ASSERT_EQ (Run (full, &offset), kResultOk);
+	EXPECT_EQ (full.out[0][5], 0.5);
+	EXPECT_EQ (full.out[1][5], 0.25);
+
+	const int processed = plug->processCalls;
+	Block<double> noInputs (32);
+	noInputs.out[0].assign (32, 9.0);
+	noInputs.data.numInputs = 0;
+	noInputs.data.inputs = nullptr;
+	ASSERT_EQ (Run (noInputs), kResultOk);
+	EXPECT_EQ (plug->processCalls, processed + 1);
+	for (double v : noInputs.out[0])
+		ASSERT_EQ (v, 0.25);
+}
+
 TEST_F (AdapterTest, BusArrangementsFollowTheChannelText)
 {
 	struct Case
@@ -306,15 +359,15 @@ TEST_F (AdapterTest, BusArrangementsFollowTheChannelText)
 			EXPECT_EQ (info.channelCount, c.busChannels);
 			EXPECT_EQ (fakehost::Narrow (info.name), "Output");
 		}
-		// Whatever was refused, the next block reconnects and processes.
+		// Whatever was refused, the next block reconnects and processes (at
+		// the default gain of 0.5).
 		ActivateBuses (plug);
-		ASSERT_EQ (plug->setParamNormalized (4, 0.0), kResultOk);
 		Block<double> block (16);
 		block.in[0].assign (16, 0.125);
 		block.in[1].assign (16, 0.25);
 		ASSERT_EQ (Run (block), kResultOk);
-		EXPECT_DOUBLE_EQ (block.out[0][7], 0.125 - 1e-10);
-		EXPECT_DOUBLE_EQ (block.out[1][7], 0.25 - 1e-10);
+		EXPECT_EQ (block.out[0][7], 0.0625);
+		EXPECT_EQ (block.out[1][7], 0.125);
 	}
 	EXPECT_EQ (plug->setBusArrangements (nullptr, 1, nullptr, 1), kInvalidArgument);
 }
@@ -410,9 +463,29 @@ TEST_F (AdapterTest, MalformedProcessCallsAreRefusedAndSilenceTheOutputs)
 	EXPECT_EQ (Run (good), kResultOk);
 }
 
+TEST_F (AdapterTest, BlocksLongerThanTheMaximumAreProcessedInPieces)
+{
+	Block<double> longBlock (1300);
+	ExpectLongBlockEqualsPieces (longBlock);
+	for (size_t i = 0; i < 1300; ++i)
+		ASSERT_EQ (longBlock.out[1][i], 0.5 * longBlock.in[1][i]) << i;
+
+	// 32-bit samples go through the one-block scratch buffers: the effect
+	// sees pieces of at most 512 frames, each converted in and out.
+	ObservedFixture* narrow = MakeTwin (kSample32);
+	Block<float> long32 (1300);
+	for (size_t i = 0; i < 1300; ++i)
+		long32.in[0][i] = float (longBlock.in[0][i]);
+	ASSERT_EQ (narrow->process (long32.data), kResultOk);
+	EXPECT_EQ (narrow->processedFrames, (std::vector<int> {512, 512, 276}));
+	for (size_t i = 0; i < 1300; ++i)
+		ASSERT_EQ (long32.out[0][i], float (0.5 * double (long32.in[0][i]))) << i;
+	Dispose (narrow);
+}
+
 TEST_F (AdapterTest, ProcessesBeforeSetupOnlyFlushCalls)
 {
-	ObservedPlug* fresh = new ObservedPlug ();
+	auto* fresh = new ObservedFixture ();
 	ASSERT_EQ (fresh->initialize (&hostApp), kResultOk);
 	ActivateBuses (fresh);
 	Block<float> block (64);
@@ -427,7 +500,7 @@ TEST_F (AdapterTest, ProcessesBeforeSetupOnlyFlushCalls)
 
 TEST_F (AdapterTest, ThirtyTwoBitBlocksMatchSixtyFourBitOnes)
 {
-	ObservedPlug* twin = new ObservedPlug ();
+	auto* twin = new ObservedFixture ();
 	ASSERT_EQ (twin->initialize (&hostApp), kResultOk);
 	ActivateBuses (twin);
 	ProcessSetup setup = fakehost::MakeSetup (48000.0, 512, kSample32);
@@ -549,9 +622,9 @@ TEST_F (AdapterTest, PlugInParametersAreMirroredByIEffectParameter)
 	{
 		ParamID id;
 		int32 precision;
-		double normalized, plain;  // toPlain does not round to the step
+		double normalized, plain;  // toPlain does not round to the step; gain is shaped
 	} cases[] = {
-	    {0, 1, 0.5, 8.0}, {1, 0, 0.3, 1.8}, {2, 2, 0.25, -15.0}, {3, 0, 1.0, 1.0}, {4, 0, 0.0, 0.0},
+	    {0, 2, 0.5, 0.5}, {1, 0, 0.3, 1.8}, {2, 3, 0.25, -0.5}, {3, 0, 1.0, 2.0}, {4, 0, 0.0, 0.0},
 	};
 	for (const auto& c : cases)
 	{

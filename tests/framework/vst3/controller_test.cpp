@@ -1,7 +1,7 @@
-// The controller side of the adapter: the 44-byte state stream (through the
-// controller and, the same bytes, through the component), damaged streams,
-// controller-side parameter calls, units and program list, edits to the host
-// and the editor views.
+// The controller side of the adapter, driving the fixture effect: the 44-byte
+// state stream (through the controller and, the same bytes, through the
+// component), damaged streams, controller-side parameter calls, units and
+// program list, edits to the host and the editor views.
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -14,7 +14,8 @@
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/vstpresetfile.h"
 #include "tests/framework/graphics/FakeGraphics.h"
-#include "tests/plugin/PlugFixture.h"
+#include "tests/framework/vst3/FixtureEffect.h"
+#include "tests/framework/vst3/HostedEffectTest.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -44,15 +45,16 @@ std::vector<double> PlainValues (IEffectBase* plug)
 
 } // namespace
 
-using ControllerTest = PlugFixture;
+using ControllerTest = HostedEffectTest<ObservedFixture>;
 
 TEST_F (ControllerTest, StateStreamIsTheFiveValuesAndTheBypassWord)
 {
 	ParamChanges changes;
-	changes.Add (0, {0.5});   // Boost 8
-	changes.Add (1, {1.0});   // Frequency 6
-	changes.Add (2, {0.25});  // Output -15
-	changes.Add (3, {1.0});
+	changes.Add (0, {0.75});  // Gain 1.125
+	changes.Add (1, {1.0});   // Steps 6
+	changes.Add (2, {0.25});  // Offset -0.5
+	changes.Add (3, {1.0});   // Mode Hot
+	changes.Add (4, {1.0});   // Invert on
 	changes.Add (kBpas, {1.0});
 	ASSERT_EQ (RunChanges (changes), kResultOk);
 
@@ -64,10 +66,10 @@ TEST_F (ControllerTest, StateStreamIsTheFiveValuesAndTheBypassWord)
 	int32 bypass = -1;
 	std::memcpy (values, stream.bytes.data (), 40);
 	std::memcpy (&bypass, stream.bytes.data () + 40, 4);
-	EXPECT_DOUBLE_EQ (values[0], 8.0);
+	EXPECT_DOUBLE_EQ (values[0], 1.125);
 	EXPECT_DOUBLE_EQ (values[1], 6.0);
-	EXPECT_DOUBLE_EQ (values[2], -15.0);
-	EXPECT_DOUBLE_EQ (values[3], 1.0);
+	EXPECT_DOUBLE_EQ (values[2], -0.5);
+	EXPECT_DOUBLE_EQ (values[3], 2.0);
 	EXPECT_DOUBLE_EQ (values[4], 1.0);
 	EXPECT_EQ (bypass, 1);
 }
@@ -91,7 +93,7 @@ TEST_F (ControllerTest, ComponentStateCarriesExactlyTheControllerStream)
 
 	// A host preset: written through the component, loaded into a fresh
 	// instance through the component, the controller told as hosts do.
-	ObservedPlug* other = new ObservedPlug ();
+	auto* other = new ObservedFixture ();
 	ASSERT_EQ (other->initialize (&hostApp), kResultOk);
 	IComponent* otherComponent = other;
 	IEditController* otherController = other;
@@ -100,10 +102,11 @@ TEST_F (ControllerTest, ComponentStateCarriesExactlyTheControllerStream)
 	ByteStream again (fromComponent.bytes);
 	EXPECT_EQ (otherController->setComponentState (&again), kResultOk);
 	EXPECT_EQ (PlainValues (other), PlainValues (plug));
-	EXPECT_DOUBLE_EQ (other->TargetBoost (), plug->GetParam (0)->Value ());
+	EXPECT_DOUBLE_EQ (other->GetApplied ().gain, plug->GetParam (0)->Value ());
+	EXPECT_DOUBLE_EQ (other->GetApplied ().offset, plug->GetParam (2)->Value ());
 
 	// setComponentState changes nothing on its own.
-	ByteStream defaults (StateBytes ({-16, 0, 0, 0, 1}, 0));
+	ByteStream defaults (StateBytes ({0.5, 2, 0, 1, 0}, 0));
 	EXPECT_EQ (otherController->setComponentState (&defaults), kResultOk);
 	EXPECT_EQ (PlainValues (other), PlainValues (plug));
 	other->terminate ();
@@ -117,16 +120,16 @@ TEST_F (ControllerTest, PresetFileWrittenAndLoadedThroughTheComponentState)
 	ParamChanges changes;
 	changes.Add (0, {0.25});
 	changes.Add (1, {1.0});
-	changes.Add (4, {0.0});
+	changes.Add (4, {1.0});
 	changes.Add (kBpas, {1.0});
 	ASSERT_EQ (RunChanges (changes), kResultOk);
 
-	const FUID classID (0xF2AEE70D, 0x00DE4F4E, 0x516D7368, 0x56524B31);
+	const FUID classID (0x46697874, 0x75726545, 0x66666563, 0x74000001);
 	MemoryStream file;
 	ASSERT_TRUE (PresetFile::savePreset (&file, classID, static_cast<IComponent*> (plug),
 	                                     static_cast<IEditController*> (plug)));
 
-	ObservedPlug* other = new ObservedPlug ();
+	auto* other = new ObservedFixture ();
 	ASSERT_EQ (other->initialize (&hostApp), kResultOk);
 	file.seek (0, IBStream::kIBSeekSet, nullptr);
 	ASSERT_TRUE (PresetFile::loadPreset (&file, classID, static_cast<IComponent*> (other),
@@ -139,14 +142,16 @@ TEST_F (ControllerTest, PresetFileWrittenAndLoadedThroughTheComponentState)
 
 TEST_F (ControllerTest, SetStateRestoresValuesBypassAndHooks)
 {
-	ByteStream stream (StateBytes ({32.0, 2.0, 12.5, 1.0, 0.0}, 1));
+	ByteStream stream (StateBytes ({1.5, 4.0, 0.125, 2.0, 1.0}, 1));
 	plug->hookCalls.clear ();
 	ASSERT_EQ (plug->setEditorState (&stream), kResultOk);
-	EXPECT_EQ (PlainValues (plug), (std::vector<double> {32.0, 2.0, 12.5, 1.0, 0.0}));
+	EXPECT_EQ (PlainValues (plug), (std::vector<double> {1.5, 4.0, 0.125, 2.0, 1.0}));
 	EXPECT_TRUE (plug->IsBypassed ());
 	EXPECT_DOUBLE_EQ (plug->getParamNormalized (kBpas), 1.0);
 	EXPECT_EQ (plug->hookCalls.size (), 5u);
-	EXPECT_DOUBLE_EQ (plug->TargetFrequency (), 100.0);
+	EXPECT_EQ (plug->GetApplied ().steps, 4);
+	EXPECT_EQ (plug->GetApplied ().offset, 0.125);
+	EXPECT_TRUE (plug->GetApplied ().invert);
 	ByteStream out;
 	ASSERT_EQ (plug->getEditorState (&out), kResultOk);
 	EXPECT_EQ (out.bytes, stream.bytes);
@@ -160,7 +165,7 @@ TEST_F (ControllerTest, DamagedStateStreamsGetAClearAnswer)
 	auto* controls = new FakeGraphics (plug, [] { return true; });
 	plug->AttachGraphics (controls);
 
-	const double stored[5] = {10.0, 4.0, -3.0, 1.0, 1.0};
+	const double stored[5] = {1.5, 4.0, -0.25, 2.0, 1.0};
 	auto bytesOf = [&] (int32 bypass) { return StateBytes (stored, bypass); };
 	struct Case
 	{
@@ -171,8 +176,8 @@ TEST_F (ControllerTest, DamagedStateStreamsGetAClearAnswer)
 		std::vector<double> values;  // afterwards
 		bool bypassed;               // afterwards (the state before is bypassed)
 	};
-	const std::vector<double> before {-16.0, 0.0, 0.0, 0.0, 1.0};
-	const std::vector<double> restored {10.0, 4.0, -3.0, 1.0, 1.0};
+	const std::vector<double> before {0.5, 2.0, 0.0, 1.0, 0.0};
+	const std::vector<double> restored {1.5, 4.0, -0.25, 2.0, 1.0};
 	std::vector<unsigned char> chunkOnly = bytesOf (0);
 	chunkOnly.resize (40);
 	std::vector<unsigned char> overlong = bytesOf (0);
@@ -187,11 +192,11 @@ TEST_F (ControllerTest, DamagedStateStreamsGetAClearAnswer)
 	    {"chunk only, bypass read delivers nothing", chunkOnly, false, kResultOk, restored, false},
 	    {"overlong", overlong, false, kResultOk, restored, false},
 	    {"NaN values keep the old ones", StateBytes (nanValues, 0), false, kResultOk,
-	     {-16.0, 3.0, 0.0, 0.0, 0.0}, false},
+	     {0.5, 3.0, 0.0, 0.0, 0.0}, false},
 	    {"out-of-range values are clamped", StateBytes (wild, 7), false, kResultOk,
-	     {32.0, 0.0, 30.0, 0.5, 1.0}, true},
+	     {2.0, 0.0, 1.0, 0.5, 1.0}, true},
 	    {"infinite values are clamped", StateBytes (infinite, 0), false, kResultOk,
-	     {32.0, 0.0, -30.0, 1.0, 0.0}, false},
+	     {2.0, 0.0, -1.0, 2.0, 0.0}, false},
 	};
 	// Cut at every offset, the stream answering the read past its end with
 	// nothing (as memory streams do) or with a failure. A chunk cut short is
@@ -214,7 +219,7 @@ TEST_F (ControllerTest, DamagedStateStreamsGetAClearAnswer)
 		for (const Case& c : cases)
 		{
 			SCOPED_TRACE (c.what + (viaComponent ? " (component)" : " (controller)"));
-			ByteStream reset (StateBytes ({-16.0, 0.0, 0.0, 0.0, 1.0}, 1));
+			ByteStream reset (StateBytes ({0.5, 2.0, 0.0, 1.0, 0.0}, 1));
 			ASSERT_EQ (plug->setEditorState (&reset), kResultOk);
 			plug->hookCalls.clear ();
 			controls->mPushes.clear ();
@@ -238,7 +243,7 @@ TEST_F (ControllerTest, ControllerParameterCallsLeaveTheHookAlone)
 {
 	EXPECT_EQ (plug->setParamNormalized (2, 0.75), kResultOk);
 	EXPECT_DOUBLE_EQ (plug->getParamNormalized (2), 0.75);
-	EXPECT_DOUBLE_EQ (plug->GetParam (2)->Value (), 15.0);
+	EXPECT_DOUBLE_EQ (plug->GetParam (2)->Value (), 0.5);
 	EXPECT_TRUE (plug->hookCalls.empty ());
 
 	const struct
@@ -256,17 +261,17 @@ TEST_F (ControllerTest, ControllerParameterCallsLeaveTheHookAlone)
 		EXPECT_EQ (plug->setParamNormalized (r.id, r.value), r.answer);
 	}
 	EXPECT_FALSE (plug->IsBypassed ());
-	EXPECT_DOUBLE_EQ (plug->getParamNormalized (1), 0.0);
+	EXPECT_DOUBLE_EQ (plug->getParamNormalized (1), 1.0 / 3.0);
 	EXPECT_EQ (plug->setParamNormalized (1, 1.5), kResultOk) << "held to the range";
 	EXPECT_DOUBLE_EQ (plug->GetParam (1)->Value (), 6.0);
 	EXPECT_TRUE (plug->hookCalls.empty ());
 
 	// The processing side receives the controller's value through process.
-	EXPECT_DOUBLE_EQ (plug->TargetOutputGain (), 1.0);
+	EXPECT_EQ (plug->GetApplied ().offset, 0.0);
 	ParamChanges changes;
 	changes.Add (2, {0.75});
 	ASSERT_EQ (RunChanges (changes), kResultOk);
-	EXPECT_NEAR (plug->TargetOutputGain (), std::pow (10.0, 15.0 / 20.0), 1e-12);
+	EXPECT_EQ (plug->GetApplied ().offset, 0.5);
 }
 
 // A host's bypass button, as the validator drives it: set on the controller
@@ -333,7 +338,7 @@ TEST_F (ControllerTest, QueriesAndConversionsByID)
 	EXPECT_EQ (plug->getParamNormalized (kPrst), 0.0);
 	EXPECT_EQ (plug->getParamNormalized (77), 0.0);
 
-	// Frequency: plain 3 of 0..6.
+	// Steps: plain 3 of 0..6.
 	EXPECT_DOUBLE_EQ (plug->plainParamToNormalized (1, 3.0), 0.5);
 	EXPECT_DOUBLE_EQ (plug->normalizedParamToPlain (1, 0.5), 3.0);
 	EXPECT_DOUBLE_EQ (plug->plainParamToNormalized (99, 42.0), 42.0);
@@ -347,7 +352,9 @@ TEST_F (ControllerTest, QueriesAndConversionsByID)
 		tresult answer;
 		const char* text;
 	} displays[] = {
-	    {0, 0.0, kResultOk, "-16.0"}, {2, 0.5, kResultOk, "0.00"},  {4, 1.0, kResultOk, "1"},
+	    {0, 0.0, kResultOk, "0.00"},  {0, 0.5, kResultOk, "0.50"},  {2, 0.5, kResultOk, "0.000"},
+	    {4, 1.0, kResultOk, "on"},    {4, 0.0, kResultOk, "off"},   {3, 0.5, kResultOk, "Warm"},
+	    {3, 1.0, kResultOk, "Hot"},
 	    {1, 0.5, kResultOk, "3"},     {kBpas, 1.0, kResultOk, "On"},  {kBpas, 0.0, kResultOk, "Off"},
 	    {kBpas, 0.5, kResultOk, "Off"}, {kPrst, 0.0, kResultFalse, ""}, {9, 0.0, kResultFalse, ""},
 	};
@@ -369,7 +376,7 @@ TEST_F (ControllerTest, QueriesAndConversionsByID)
 		tresult answer;
 		double normalized;
 	} parses[] = {
-	    {1, u"3", kResultOk, 0.5},       {0, u"8.0 %", kResultOk, 0.5}, {2, u"on", kResultOk, 0.5},
+	    {1, u"3", kResultOk, 0.5},       {0, u"0.5 x", kResultOk, 0.5}, {2, u"on", kResultOk, 0.5},
 	    {2, u"nan", kResultOk, 0.5},     {kBpas, u"on", kResultOk, 1.0}, {kBpas, u"1", kResultFalse, -1},
 	    // What getParamStringByValue shows for the bypass reads back.
 	    {kBpas, u"On", kResultOk, 1.0},  {kBpas, u"Off", kResultOk, 0.0}, {kBpas, u"ON", kResultFalse, -1},
@@ -391,6 +398,18 @@ TEST_F (ControllerTest, QueriesAndConversionsByID)
 	}
 }
 
+TEST_F (ControllerTest, RootUnitAUnitPerGroupAndTheFactoryPresetList)
+{
+	// The root unit, and one unit for the one parameter group.
+	ExpectUnitsAndPresetList (2, 1, "Default");
+	UnitInfo unit {};
+	ASSERT_EQ (plug->getUnitInfo (1, unit), kResultOk);
+	EXPECT_EQ (unit.id, 1);
+	EXPECT_EQ (unit.parentUnitId, kRootUnitId);
+	EXPECT_EQ (unit.programListId, kNoProgramListId);
+	EXPECT_EQ (fakehost::Narrow (unit.name), "Output");
+}
+
 TEST_F (ControllerTest, EditsReachTheHostOnlyThroughItsHandler)
 {
 	plug->BeginInformHostOfParamChange (1);
@@ -406,7 +425,7 @@ TEST_F (ControllerTest, EditsReachTheHostOnlyThroughItsHandler)
 	const std::vector<fakehost::Edit> expected {{'b', 1, 0.0}, {'p', 1, 0.5}, {'e', 1, 0.0}};
 	EXPECT_EQ (handler.edits, expected);
 	EXPECT_EQ (plug->HookCount (1), 1);
-	EXPECT_DOUBLE_EQ (plug->TargetFrequency (), 120.0);
+	EXPECT_EQ (plug->GetApplied ().steps, 3);
 
 	// terminate drops the handler.
 	plug->terminate ();
@@ -445,7 +464,7 @@ public:
 	std::vector<IHostRunLoop*> runLoops;
 };
 
-class GuiPlug : public ObservedPlug
+class GuiPlug : public ObservedFixture
 {
 public:
 	GuiPlug ()

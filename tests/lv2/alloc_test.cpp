@@ -6,18 +6,8 @@
 #include <atomic>
 #include <cmath>
 
-#include "tests/CountingAllocator.h"
+#include "tests/AllocationCount.h"
 #include "tests/lv2/LV2TestHost.h"
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-} // namespace
-
-void CountAllocation(std::size_t) noexcept
-{
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
 
 namespace {
 

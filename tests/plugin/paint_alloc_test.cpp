@@ -9,18 +9,8 @@
 #include "framework/graphics/IGraphics.h"
 #include "plugin/VARNOK/VARNOK.h"
 #include "plugin/VARNOK/VARNOKEditor.h"
-#include "tests/CountingAllocator.h"
+#include "tests/AllocationCount.h"
 #include "tests/plugin/BundleFixture.h"
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-} // namespace
-
-void CountAllocation(std::size_t) noexcept
-{
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
 
 namespace {
 

@@ -1,6 +1,9 @@
 // ShapeSample on both lanes of a StereoLanes at once, to the last bit.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 #include "dsp/StereoLanes.h"
 #include "dsp/tapecolor_table.h"
 
@@ -11,6 +14,15 @@ constexpr bool SameCurve(const ShaperTable& a, const ShaperTable& b)
   if (a.start != b.start || a.scale != b.scale || a.count != b.count) return false;
   for (int i = 0; i < 100; ++i)
     if (a.values[i] != b.values[i]) return false;
+  return true;
+}
+
+// No entry is negative or -0: an interpolation between two of them then has
+// its sign bit clear.
+constexpr bool NoSignBit(const ShaperTable& t)
+{
+  for (int i = 0; i < 100; ++i)
+    if (std::bit_cast<std::uint32_t>(t.values[i]) >> 31) return false;
   return true;
 }
 
@@ -36,6 +48,7 @@ inline constexpr WideCurve kWideCurve = Widen(clippingtable[0]);
 // slot by the sign, which makes no difference while both slots are equal.
 static_assert(stereo_shaper_detail::SameCurve(clippingtable[0], clippingtable[1]),
               "ShapeLanes assumes one curve for both half-waves");
+static_assert(stereo_shaper_detail::NoSignBit(clippingtable[0]), "ShapeLanes assumes no entry has its sign bit set");
 
 #if VARNOK_SIMD
 
@@ -79,9 +92,9 @@ inline StereoLanes ShapeLanes(StereoLanes y)
   const __m128d frac = _mm_sub_pd(position, _mm_cvtepi32_pd(index));
   const __m128d v = _mm_add_pd(_mm_mul_pd(hi, frac), _mm_mul_pd(_mm_sub_pd(_mm_load_pd(kOne), frac), lo));
 
-  // |v| with the sign opposite to y's sign bit.
-  const __m128d magnitude = _mm_andnot_pd(signMask, v);
-  return {_mm_or_pd(magnitude, _mm_andnot_pd(y.v, signMask))};
+  // v with the sign opposite to y's sign bit. v's own sign bit is clear: the
+  // entries and both weights are +0 or more, so v is |v| already.
+  return {_mm_or_pd(v, _mm_andnot_pd(y.v, signMask))};
 }
 
 #else

@@ -119,7 +119,8 @@ double VARNOKChain::DriveGain(double boost)
 
 // Each frame's corner coefficients and gain target for the filter banks. A
 // frame whose smoothed frequencies have the bit patterns of the frame before
-// shares its coefficients (kept from one piece to the next as well).
+// shares its coefficients; new ones are computed straight into the piece's
+// list, and the last of them is kept for the next piece.
 void VARNOKChain::PrepareBankRun(int n)
 {
   const StereoFilterBank::Coefs* current = nullptr;
@@ -129,14 +130,14 @@ void VARNOKChain::PrepareBankRun(int n)
     const std::uint64_t left = Bits(bankFrequency[0][i]), right = Bits(bankFrequency[1][i]);
     if (!cornerCoefs.valid || cornerCoefs.key[0] != left || cornerCoefs.key[1] != right)
     {
-      cornerCoefs.value =
+      pieceCoefs[stored] =
         StereoFilterBank::CornerCoefs(bankLeft, bankRight, bankFrequency[0][i], bankFrequency[1][i]);
+      current = &pieceCoefs[stored++];
       cornerCoefs.key[0] = left;
       cornerCoefs.key[1] = right;
       cornerCoefs.valid = true;
-      current = nullptr;
     }
-    if (!current)
+    else if (!current)
     {
       pieceCoefs[stored] = cornerCoefs.value;
       current = &pieceCoefs[stored++];
@@ -144,6 +145,7 @@ void VARNOKChain::PrepareBankRun(int n)
     bankCoefs[i] = current;
     bankGainTargets[i] = StereoLanes::Make(GainTarget(bankBoost[0][i]), GainTarget(bankBoost[1][i]));
   }
+  if (current) cornerCoefs.value = *current;
 }
 
 double VARNOKChain::GainTarget(double boost)

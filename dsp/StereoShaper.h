@@ -83,8 +83,10 @@ inline StereoLanes ShapeLanes(StereoLanes y)
   // exactly (hi is finite: entry 100 repeats entry 99).
   const __m128d position = _mm_min_pd(_mm_max_pd(p, _mm_setzero_pd()), _mm_load_pd(kLastPosition));
   const __m128i index = _mm_cvttpd_epi32(position);
-  const int i0 = _mm_cvtsi128_si32(index);
-  const int i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
+  // 0..99, so taken as unsigned: the 32-bit move already clears the upper
+  // half and no sign extension is needed before the address.
+  const unsigned i0 = static_cast<unsigned>(_mm_cvtsi128_si32(index));
+  const unsigned i1 = static_cast<unsigned>(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1)));
   const __m128d pair0 = _mm_loadu_pd(kWideCurve.values + i0);  // entries i0, i0 + 1
   const __m128d pair1 = _mm_loadu_pd(kWideCurve.values + i1);
   const __m128d lo = _mm_unpacklo_pd(pair0, pair1);

@@ -4,7 +4,7 @@
 
 struct OnePoleSmoother
 {
-  double inputWeight = 1.0; // 1 - feedback
+  double inputWeight = 1.0;  // 1 - feedback
   double feedback = 0.0;
   double state = 0.0;
 

@@ -102,10 +102,10 @@ public:
         const StereoLanes sFollow = follow[4];
         const StereoLanes lowBand = norm4 * sFollow;
         const StereoLanes k =
-          StereoLanes::SelectGreaterEqual(lowBand, envelope, StereoLanes::Splat(0.03), StereoLanes::Splat(0.015));
+            StereoLanes::SelectGreaterEqual(lowBand, envelope, StereoLanes::Splat(0.03), StereoLanes::Splat(0.015));
         envelope = (k * sFollow) * norm4 + (StereoLanes::Splat(1.0) - k) * envelope;
         boostGain =
-          boostGain * StereoLanes::Splat(0.999) + gainTargets[last] * StereoLanes::Splat(0.0010000000000000009);
+            boostGain * StereoLanes::Splat(0.999) + gainTargets[last] * StereoLanes::Splat(0.0010000000000000009);
         out[last] = (high[4] + low[4]) * norm4 + boostGain * envelope;
       }
       for (int section = 3; section >= 0; --section)

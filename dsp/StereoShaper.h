@@ -7,8 +7,7 @@
 #include "dsp/StereoLanes.h"
 #include "dsp/tapecolor_table.h"
 
-namespace stereo_shaper_detail
-{
+namespace stereo_shaper_detail {
 constexpr bool SameCurve(const ShaperTable& a, const ShaperTable& b)
 {
   if (a.start != b.start || a.scale != b.scale || a.count != b.count) return false;
@@ -42,7 +41,7 @@ constexpr WideCurve Widen(const ShaperTable& t)
 }
 
 inline constexpr WideCurve kWideCurve = Widen(clippingtable[0]);
-} // namespace stereo_shaper_detail
+}  // namespace stereo_shaper_detail
 
 // The lane form reads one curve for both half-waves; ShapeSample chooses a
 // slot by the sign, which makes no difference while both slots are equal.
@@ -52,8 +51,7 @@ static_assert(stereo_shaper_detail::NoSignBit(clippingtable[0]), "ShapeLanes ass
 
 #if VARNOK_SIMD
 
-namespace stereo_shaper_detail
-{
+namespace stereo_shaper_detail {
 // Both lanes' constants as 16-byte table entries: each is one load that
 // folds into the arithmetic instruction.
 alignas(16) inline constexpr double kSignBit[2] = {-0.0, -0.0};
@@ -65,7 +63,7 @@ alignas(16) inline constexpr double kScale[2] = {static_cast<double>(clippingtab
                                                  static_cast<double>(clippingtable[0].scale)};
 alignas(16) inline constexpr double kLastPosition[2] = {static_cast<double>(clippingtable[0].count - 1),
                                                         static_cast<double>(clippingtable[0].count - 1)};
-} // namespace stereo_shaper_detail
+}  // namespace stereo_shaper_detail
 
 inline StereoLanes ShapeLanes(StereoLanes y)
 {

@@ -33,8 +33,7 @@ public:
 
   // Section constants in chaining order (close to 2 cos((2k - 1) pi / 16); the
   // last three differ from the exact cosines in their final digits on purpose).
-  static constexpr double kSectionA[4] = {1.9615705608064609, 1.66293922460509, 1.111140466039204,
-                                          0.39018064403225594};
+  static constexpr double kSectionA[4] = {1.9615705608064609, 1.66293922460509, 1.111140466039204, 0.39018064403225594};
 
   // Rate-dependent constants, written by Calc.
   double clampedRate = 0.0;

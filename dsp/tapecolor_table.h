@@ -9,34 +9,30 @@
 
 struct ShaperTable
 {
-  float start;        // compressed input at which values[] begins
-  float scale;        // table positions per unit of compressed input
-  std::int32_t count; // entries the lookup reads
-  float values[100];  // the curve, one entry per table position (strictly rising)
+  float start;         // compressed input at which values[] begins
+  float scale;         // table positions per unit of compressed input
+  std::int32_t count;  // entries the lookup reads
+  float values[100];   // the curve, one entry per table position (strictly rising)
 };
 
 // The tape-colour curve.
-inline constexpr ShaperTable kTapeColorCurve = {0.0f, 101.97000122070312f, 100,
-   {0.0f,         0.0051002656f, 0.010382984f, 0.015465433f, 0.020715594f,
-    0.025780076f, 0.030998701f,  0.036045104f, 0.04123315f,  0.046261378f,
-    0.05141974f,  0.056429736f,  0.061559256f, 0.06655097f,  0.071652435f,
-    0.07662585f,  0.081700005f,  0.086655095f, 0.09170263f,  0.09663941f,
-    0.10166098f,  0.10657946f,   0.11157567f,  0.11647588f,  0.1214473f,
-    0.12632927f,  0.13127644f,   0.13614021f,  0.14106365f,  0.14590925f,
-    0.1508094f,   0.1556369f,    0.16051424f,  0.16532369f,  0.1701786f,
-    0.17497006f,  0.17980295f,   0.18457647f,  0.18938772f,  0.19414334f,
-    0.19893329f,  0.20367108f,   0.20844004f,  0.21316008f,  0.21790834f,
-    0.22261068f,  0.22733854f,   0.23202324f,  0.23673096f,  0.24139808f,
-    0.24608591f,  0.2507355f,    0.25540367f,  0.26003578f,  0.2646845f,
-    0.2692992f,   0.27392867f,   0.278526f,    0.28313643f,  0.28771642f,
-    0.29230797f,  0.2968707f,    0.30144352f,  0.30598903f,  0.31054327f,
-    0.31507158f,  0.31960738f,   0.32411852f,  0.32863605f,  0.3331301f,
-    0.3376294f,   0.34210634f,   0.34658757f,  0.35104746f,  0.3555107f,
-    0.35995355f,  0.36439893f,   0.36882472f,  0.37325227f,  0.37766108f,
-    0.3820709f,   0.38646272f,   0.39085487f,  0.39522967f,  0.3996042f,
-    0.40396205f,  0.408319f,     0.41265985f,  0.41699928f,  0.42132315f,
-    0.42564508f,  0.429952f,     0.43425646f,  0.43854633f,  0.44283336f,
-    0.4471062f,   0.4513758f,    0.45563164f,  0.4598838f,   0.46412256f}};
+inline constexpr ShaperTable kTapeColorCurve = {
+    0.0f,
+    101.97000122070312f,
+    100,
+    {0.0f,         0.0051002656f, 0.010382984f, 0.015465433f, 0.020715594f, 0.025780076f, 0.030998701f, 0.036045104f,
+     0.04123315f,  0.046261378f,  0.05141974f,  0.056429736f, 0.061559256f, 0.06655097f,  0.071652435f, 0.07662585f,
+     0.081700005f, 0.086655095f,  0.09170263f,  0.09663941f,  0.10166098f,  0.10657946f,  0.11157567f,  0.11647588f,
+     0.1214473f,   0.12632927f,   0.13127644f,  0.13614021f,  0.14106365f,  0.14590925f,  0.1508094f,   0.1556369f,
+     0.16051424f,  0.16532369f,   0.1701786f,   0.17497006f,  0.17980295f,  0.18457647f,  0.18938772f,  0.19414334f,
+     0.19893329f,  0.20367108f,   0.20844004f,  0.21316008f,  0.21790834f,  0.22261068f,  0.22733854f,  0.23202324f,
+     0.23673096f,  0.24139808f,   0.24608591f,  0.2507355f,   0.25540367f,  0.26003578f,  0.2646845f,   0.2692992f,
+     0.27392867f,  0.278526f,     0.28313643f,  0.28771642f,  0.29230797f,  0.2968707f,   0.30144352f,  0.30598903f,
+     0.31054327f,  0.31507158f,   0.31960738f,  0.32411852f,  0.32863605f,  0.3331301f,   0.3376294f,   0.34210634f,
+     0.34658757f,  0.35104746f,   0.3555107f,   0.35995355f,  0.36439893f,  0.36882472f,  0.37325227f,  0.37766108f,
+     0.3820709f,   0.38646272f,   0.39085487f,  0.39522967f,  0.3996042f,   0.40396205f,  0.408319f,    0.41265985f,
+     0.41699928f,  0.42132315f,   0.42564508f,  0.429952f,    0.43425646f,  0.43854633f,  0.44283336f,  0.4471062f,
+     0.4513758f,   0.45563164f,   0.4598838f,   0.46412256f}};
 
 // Both half-waves use the same curve; the two slots allow different ones.
 inline constexpr ShaperTable clippingtable[2] = {kTapeColorCurve, kTapeColorCurve};
@@ -52,7 +48,7 @@ inline double ShapeSample(double y)
 {
   const ShaperTable& table = *cliptable[y < 0.0 ? 1 : 0];
   const double a = std::fabs(y);
-  const double u = a / (a + 3.0); // NaN for an infinite or NaN input
+  const double u = a / (a + 3.0);  // NaN for an infinite or NaN input
   const double p = (u - static_cast<double>(table.start)) * static_cast<double>(table.scale);
 
   // The index is p truncated toward zero; a NaN position counts as negative.

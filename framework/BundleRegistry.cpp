@@ -11,7 +11,7 @@ namespace {
 struct Registry
 {
   std::mutex mutex;
-  std::vector<std::pair<std::string, std::string>> bundles; // identifier, folder
+  std::vector<std::pair<std::string, std::string>> bundles;  // identifier, folder
 };
 
 // Built on first use so that a module entry running during static
@@ -22,9 +22,12 @@ Registry& TheRegistry()
   return registry;
 }
 
-bool IsSet(const char* text) { return text && *text; }
+bool IsSet(const char* text)
+{
+  return text && *text;
+}
 
-} // namespace
+}  // namespace
 
 bool RegisterBundle(const char* identifier, const char* bundleFolder)
 {

@@ -5,24 +5,22 @@
 ChannelDelayLine::ChannelDelayLine(int nInputChannels, int nOutputChannels)
   : mNInputChannels(nInputChannels > 0 ? nInputChannels : 0),
     mNOutputChannels(nOutputChannels > 0 ? nOutputChannels : 0)
-{
-}
+{}
 
 bool ChannelDelayLine::SetDelay(int delaySamples)
 {
   mWritePos = 0;
   mDelay = delaySamples > 0 ? delaySamples : 0;
   const int64_t wanted = mDelay * mNInputChannels;
-  bool ok = wanted <= (1 << 30) / static_cast<int64_t>(sizeof(double)) &&
-            mStorage.Resize(static_cast<int>(wanted)) == wanted;
+  bool ok =
+      wanted <= (1 << 30) / static_cast<int64_t>(sizeof(double)) && mStorage.Resize(static_cast<int>(wanted)) == wanted;
   if (!ok)
   {
     // Never index past what the storage holds.
     mStorage.Resize(0);
     mDelay = 0;
   }
-  if (mStorage.GetSize() > 0)
-    std::memset(mStorage.Get(), 0, static_cast<size_t>(mStorage.GetBytes()));
+  if (mStorage.GetSize() > 0) std::memset(mStorage.Get(), 0, static_cast<size_t>(mStorage.GetBytes()));
   return ok;
 }
 
@@ -34,8 +32,7 @@ void ChannelDelayLine::ProcessBlock(double** inputs, double** outputs, int nFram
   if (mDelay == 0)
   {
     for (int c = 0; c < nCh; ++c)
-      if (inputs[c] != outputs[c])
-        std::memmove(outputs[c], inputs[c], static_cast<size_t>(nFrames) * sizeof(double));
+      if (inputs[c] != outputs[c]) std::memmove(outputs[c], inputs[c], static_cast<size_t>(nFrames) * sizeof(double));
     return;
   }
 

@@ -67,7 +67,8 @@ public:
 
   bool IsEqual(const ByteChunk& other) const
   {
-    return Size() == other.Size() && (Size() == 0 || std::memcmp(GetBytes(), other.GetBytes(), static_cast<size_t>(Size())) == 0);
+    return Size() == other.Size() &&
+           (Size() == 0 || std::memcmp(GetBytes(), other.GetBytes(), static_cast<size_t>(Size())) == 0);
   }
 
 private:

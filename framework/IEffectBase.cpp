@@ -12,8 +12,7 @@
 
 #include "framework/TextCopy.h"
 
-namespace
-{
+namespace {
 // Reads one signed decimal count like "%d"; *pEnd is left at the first
 // unread character. Out-of-range numbers saturate.
 bool ReadCount(const char* p, int* pValue, const char** pEnd)
@@ -42,9 +41,8 @@ bool ContainsNoCase(const char* haystack, const char* needle)
 }  // namespace
 
 IEffectBase::IEffectBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
-                         const char* productName, const char* mfrName, int vendorVersion, int uniqueID,
-                         int mfrID, int latency, bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst,
-                         EAPI plugAPI)
+                         const char* productName, const char* mfrName, int vendorVersion, int uniqueID, int mfrID,
+                         int latency, bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst, EAPI plugAPI)
   : mUniqueID(uniqueID),
     mMfrID(mfrID),
     mVersion(vendorVersion),
@@ -160,7 +158,6 @@ void IEffectBase::ProcessDoubleReplacing(double** inputs, double** outputs, int 
   CopyInputsToOutputs(inputs, outputs, nFrames);
 }
 
-
 void IEffectBase::ProcessMidiMsg(IMidiMsg* pMsg)
 {
   SendMidiMsg(pMsg);
@@ -234,13 +231,11 @@ bool IEffectBase::LegalIO(int nIn, int nOut) const
   for (int i = 0, n = mChannelIO.GetSize(); i < n; ++i)
   {
     const ChannelIO* io = mChannelIO.Get(i);
-    const bool match = nIn < 0 ? (nOut < 0 || io->mOut == nOut)
-                               : (io->mIn == nIn && (nOut < 0 || io->mOut == nOut));
+    const bool match = nIn < 0 ? (nOut < 0 || io->mOut == nOut) : (io->mIn == nIn && (nOut < 0 || io->mOut == nOut));
     if (match) return true;
   }
   return false;
 }
-
 
 // ---- host identity ----
 
@@ -257,32 +252,32 @@ EHost IEffectBase::LookUpHost(const char* host)
     const char* mText;
     EHost mHost;
   } kHosts[] = {
-    {"cubase", kHostCubase},
-    {"reaper", kHostReaper},
-    {"nuendo", kHostNuendo},
-    {"cakewalk", kHostSonar},
-    {"samplitude", kHostSamplitude},
-    {"fruity", kHostFL},
-    {"live", kHostAbletonLive},
-    {"melodyne", kHostMelodyneStudio},
-    {"vstmanlib", kHostVSTScanner},
-    {"aulab", kHostAULab},
-    {"garageband", kHostGarageBand},
-    {"forte", kHostForte},
-    {"chainer", kHostChainer},
-    {"audition", kHostAudition},
-    {"orion", kHostOrion},
-    {"sawstudio", kHostSAWStudio},
-    {"logic", kHostLogic},
-    {"digital", kHostDigitalPerformer},
-    {"audiomulch", kHostAudioMulch},
-    {"presonus", kHostStudioOne},
-    {"vst3plugintesthost", kHostVST3TestHost},
-    {"protools", kHostProTools},
-    {"ardour", kHostArdour},
-    {"openmpt", kHostOpenMPT},
-    {"renoise", kHostRenoise},
-    {"standalone", kHostStandalone},
+      {"cubase", kHostCubase},
+      {"reaper", kHostReaper},
+      {"nuendo", kHostNuendo},
+      {"cakewalk", kHostSonar},
+      {"samplitude", kHostSamplitude},
+      {"fruity", kHostFL},
+      {"live", kHostAbletonLive},
+      {"melodyne", kHostMelodyneStudio},
+      {"vstmanlib", kHostVSTScanner},
+      {"aulab", kHostAULab},
+      {"garageband", kHostGarageBand},
+      {"forte", kHostForte},
+      {"chainer", kHostChainer},
+      {"audition", kHostAudition},
+      {"orion", kHostOrion},
+      {"sawstudio", kHostSAWStudio},
+      {"logic", kHostLogic},
+      {"digital", kHostDigitalPerformer},
+      {"audiomulch", kHostAudioMulch},
+      {"presonus", kHostStudioOne},
+      {"vst3plugintesthost", kHostVST3TestHost},
+      {"protools", kHostProTools},
+      {"ardour", kHostArdour},
+      {"openmpt", kHostOpenMPT},
+      {"renoise", kHostRenoise},
+      {"standalone", kHostStandalone},
   };
   if (!host) return kHostUnknown;
   for (const auto& entry : kHosts)
@@ -292,8 +287,7 @@ EHost IEffectBase::LookUpHost(const char* host)
 
 // ---- labels and groups ----
 
-namespace
-{
+namespace {
 void ReplaceLabel(PtrList<StringBuf>& labels, int idx, const char* label)
 {
   if (labels.Get(idx)) labels.Delete(idx);

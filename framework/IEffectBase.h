@@ -98,10 +98,9 @@ class IEffectBase
 {
 public:
   // channelIOStr: space-separated "inputs-outputs" items such as "1-1 2-2".
-  IEffectBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
-              const char* productName, const char* mfrName, int vendorVersion, int uniqueID,
-              int mfrID, int latency, bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst,
-              EAPI plugAPI);
+  IEffectBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName, const char* productName,
+              const char* mfrName, int vendorVersion, int uniqueID, int mfrID, int latency, bool plugDoesMidi,
+              bool plugDoesChunks, bool plugIsInst, EAPI plugAPI);
 
   // Virtual hooks, in this order. Hooks marked "adapter" are the host
   // adapter's to implement; the plug-in overrides Reset, OnParamChange and
@@ -129,24 +128,24 @@ public:
   virtual void PopupHostContextMenuForParam(int /*paramIdx*/, int /*x*/, int /*y*/) {}
   // Under the mutex: set the parameter, tell the host, then the plug-in.
   virtual void SetParameterFromGUI(int paramIdx, double normalizedValue);
-  virtual void BeginInformHostOfParamChange(int paramIdx) = 0;                 // adapter
+  virtual void BeginInformHostOfParamChange(int paramIdx) = 0;                     // adapter
   virtual void InformHostOfParamChange(int paramIdx, double normalizedValue) = 0;  // adapter
-  virtual void EndInformHostOfParamChange(int paramIdx) = 0;                   // adapter
-  virtual void InformHostOfProgramChange() = 0;                                // adapter
+  virtual void EndInformHostOfParamChange(int paramIdx) = 0;                       // adapter
+  virtual void InformHostOfProgramChange() = 0;                                    // adapter
   virtual bool IsRenderingOffline() { return false; }
-  virtual int GetSamplePos() = 0;                                              // adapter
-  virtual double GetTempo() = 0;                                               // adapter
-  virtual void GetTimeSig(int* pNum, int* pDenom) = 0;                         // adapter
-  virtual void GetTime(ITimeInfo* pTimeInfo) = 0;                              // adapter
+  virtual int GetSamplePos() = 0;                       // adapter
+  virtual double GetTempo() = 0;                        // adapter
+  virtual void GetTimeSig(int* pNum, int* pDenom) = 0;  // adapter
+  virtual void GetTime(ITimeInfo* pTimeInfo) = 0;       // adapter
   virtual EHost GetHost() { return mHost; }
   virtual EAPI GetAPI() { return mAPI; }
-  virtual void ResizeGraphics(int w, int h) = 0;                               // adapter
+  virtual void ResizeGraphics(int w, int h) = 0;  // adapter
   virtual void HostSpecificInit() {}
   // Pushes every parameter's normalized value, prepares drawing and takes
   // ownership; a null argument changes nothing.
   virtual void AttachGraphics(IGraphics* pGraphics);
   virtual void SetLatency(int samples);
-  virtual bool SendMidiMsg(IMidiMsg* pMsg) = 0;                                // adapter
+  virtual bool SendMidiMsg(IMidiMsg* pMsg) = 0;  // adapter
   virtual bool SendSysEx(ISysEx* /*pSysEx*/) { return false; }
   // Pushes every plain value to the graphics object; takes no lock.
   virtual void RedrawParamControls();

@@ -5,8 +5,7 @@
 
 #include "framework/IEffectBase.h"
 
-namespace
-{
+namespace {
 void FloatToDouble(const float* src, double* dst, int n)
 {
   for (int i = 0; i < n; ++i) dst[i] = src[i];
@@ -43,8 +42,7 @@ void IEffectBase::CopyInputsToOutputs(double** inputs, double** outputs, int nFr
     if (!outputs[i]) continue;
     if (i < nIn && inputs && inputs[i])
     {
-      if (inputs[i] != outputs[i])
-        std::memmove(outputs[i], inputs[i], static_cast<size_t>(nFrames) * sizeof(double));
+      if (inputs[i] != outputs[i]) std::memmove(outputs[i], inputs[i], static_cast<size_t>(nFrames) * sizeof(double));
     }
     else
       ZeroDoubles(outputs[i], nFrames);
@@ -270,8 +268,8 @@ void IEffectBase::RunBlock(bool passThrough, int nFrames)
     return;
   }
 
-  const bool useDelay = passThrough && mLatency != 0 && mDelay &&
-                        mDelay->NInputChannels() <= NInChannels() && mDelay->NOutputChannels() <= NOutChannels();
+  const bool useDelay = passThrough && mLatency != 0 && mDelay && mDelay->NInputChannels() <= NInChannels() &&
+                        mDelay->NOutputChannels() <= NOutChannels();
   for (int offset = 0; offset < nFrames;)
   {
     const int piece = nFrames - offset < maxPiece ? nFrames - offset : maxPiece;

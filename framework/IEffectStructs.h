@@ -27,10 +27,7 @@ struct IRECT
   bool Contains(int x, int y) const { return !Empty() && x >= L && x < R && y >= T && y < B; }
 
   // A rectangle whose right or bottom edge touches o counts as intersecting.
-  bool Intersects(const IRECT& o) const
-  {
-    return !Empty() && !o.Empty() && R >= o.L && L < o.R && B >= o.T && T < o.B;
-  }
+  bool Intersects(const IRECT& o) const { return !Empty() && !o.Empty() && R >= o.L && L < o.R && B >= o.T && T < o.B; }
 
   IRECT Intersect(const IRECT& o) const
   {
@@ -92,24 +89,44 @@ struct IBitmap
 
   IBitmap() = default;
   IBitmap(RasterImage* image, int w, int h, int frames = 1, bool horizontal = false)
-    : mImage(image), W(w), H(h), mFrameCount(frames < 1 ? 1 : frames), mHorizontalStrip(horizontal)
-  {
-  }
+    : mImage(image),
+      W(w),
+      H(h),
+      mFrameCount(frames < 1 ? 1 : frames),
+      mHorizontalStrip(horizontal)
+  {}
 
   int FrameWidth() const { return mHorizontalStrip ? W / mFrameCount : W; }
   int FrameHeight() const { return mHorizontalStrip ? H : H / mFrameCount; }
 };
 
 inline IRECT::IRECT(int x, int y, const IBitmap& bitmap)
-  : L(x), T(y), R(x + bitmap.FrameWidth()), B(y + bitmap.FrameHeight())
-{
-}
+  : L(x),
+    T(y),
+    R(x + bitmap.FrameWidth()),
+    B(y + bitmap.FrameHeight())
+{}
 
 struct IText
 {
-  enum EStyle { kStyleNormal = 0, kStyleBold = 1, kStyleItalic = 2 };
-  enum EAlign { kAlignNear = 0, kAlignCenter = 1, kAlignFar = 2 };
-  enum EQuality { kQualityDefault = 0, kQualityNonAntiAliased = 1, kQualityAntiAliased = 2 };
+  enum EStyle
+  {
+    kStyleNormal = 0,
+    kStyleBold = 1,
+    kStyleItalic = 2
+  };
+  enum EAlign
+  {
+    kAlignNear = 0,
+    kAlignCenter = 1,
+    kAlignFar = 2
+  };
+  enum EQuality
+  {
+    kQualityDefault = 0,
+    kQualityNonAntiAliased = 1,
+    kQualityAntiAliased = 2
+  };
 
   char mFontName[32];
   int mFontSize = 10;
@@ -122,8 +139,7 @@ struct IText
   int mRenderQuality = kQualityDefault;
   void* mCached = nullptr;
 
-  explicit IText(int size = 10, const char* font = "Monaco")
-    : mFontSize(size)
+  explicit IText(int size = 10, const char* font = "Monaco") : mFontSize(size)
   {
     std::memset(mFontName, 0, sizeof(mFontName));
     if (font) std::strncpy(mFontName, font, sizeof(mFontName) - 1);
@@ -132,5 +148,4 @@ struct IText
 
 // The plug-in constructor's argument; it carries nothing on this platform.
 struct IEffectInstanceInfo
-{
-};
+{};

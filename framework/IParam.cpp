@@ -11,8 +11,7 @@
 // The audio thread reads the value while the controller thread writes it.
 static_assert(std::atomic<double>::is_always_lock_free, "parameter values must not lock");
 
-namespace
-{
+namespace {
 // Truncation toward zero that stays defined for values outside the int range.
 int TruncateToInt(double v)
 {

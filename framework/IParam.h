@@ -32,7 +32,8 @@ public:
   // The first Init call decides the kind for good; every call sets the range.
   void InitBool(const char* name, bool defaultVal, const char* label = "", const char* group = "");
   void InitEnum(const char* name, int defaultVal, int nEnums, const char* label = "", const char* group = "");
-  void InitInt(const char* name, int defaultVal, int minVal, int maxVal, const char* label = "", const char* group = "");
+  void InitInt(const char* name, int defaultVal, int minVal, int maxVal, const char* label = "",
+               const char* group = "");
   void InitDouble(const char* name, double defaultVal, double minVal, double maxVal, double step,
                   const char* label = "", const char* group = "", double shape = 1.0);
 

@@ -16,7 +16,7 @@ inline void* Take(std::size_t size) noexcept
   CountAllocation(size);
   return std::malloc(size ? size : 1);
 }
-} // namespace counting_allocator
+}  // namespace counting_allocator
 
 // All kept out of line: inlined into a caller, the malloc or free inside
 // makes g++ warn of mismatched allocation functions.
@@ -30,9 +30,27 @@ inline void* Take(std::size_t size) noexcept
   if (void* p = counting_allocator::Take(size)) return p;
   throw std::bad_alloc();
 }
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counting_allocator::Take(size); }
-[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counting_allocator::Take(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+  return counting_allocator::Take(size);
+}
+[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+  return counting_allocator::Take(size);
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept
+{
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p) noexcept
+{
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
+{
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept
+{
+  std::free(p);
+}

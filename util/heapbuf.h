@@ -27,8 +27,10 @@ public:
       if (capacity > mBytes.capacity()) mBytes.reserve(capacity);
       mBytes.resize(static_cast<std::size_t>(newSize));
     }
-    catch (const std::bad_alloc&) {}
-    catch (const std::length_error&) {}
+    catch (const std::bad_alloc&)
+    {}
+    catch (const std::length_error&)
+    {}
     return Size();
   }
 

@@ -18,10 +18,7 @@ public:
   int GetSize() const { return static_cast<int>(mItems.size()); }
   bool IsOwning() const { return mOwning; }
 
-  T* Get(int idx) const
-  {
-    return (idx >= 0 && idx < GetSize()) ? mItems[static_cast<std::size_t>(idx)] : nullptr;
-  }
+  T* Get(int idx) const { return (idx >= 0 && idx < GetSize()) ? mItems[static_cast<std::size_t>(idx)] : nullptr; }
 
   // Returns the element on success; nullptr when the list could not grow.
   T* Add(T* item) { return Insert(GetSize(), item); }

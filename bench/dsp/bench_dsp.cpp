@@ -18,8 +18,7 @@
 #include "dsp/halfband/StereoCascade.h"
 #include "dsp/tapecolor_table.h"
 
-namespace
-{
+namespace {
 
 constexpr int kBlock = 1024;
 
@@ -37,9 +36,8 @@ std::vector<double> MakeInput(double peak)
 void ReportPerSample(benchmark::State& state)
 {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBlock);
-  state.counters["per_sample"] = benchmark::Counter(static_cast<double>(kBlock),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                      benchmark::Counter::kInvert);
+  state.counters["per_sample"] = benchmark::Counter(
+      static_cast<double>(kBlock), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_ShapeSample(benchmark::State& state)
@@ -234,6 +232,6 @@ void BM_OverSamplerStateCheck(benchmark::State& state)
 }
 BENCHMARK(BM_OverSamplerStateCheck);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -26,128 +26,123 @@ constexpr int kTailBlocks = 94;  // about one second
 
 enum Signal
 {
-	kSteady = 0,  // a 55 Hz sine, steady state
-	kTail = 1     // silence right after a second of loud input
+  kSteady = 0,  // a 55 Hz sine, steady state
+  kTail = 1     // silence right after a second of loud input
 };
 
 template <typename Sample>
-void Run (benchmark::State& state, VARNOK* plug)
+void Run(benchmark::State& state, VARNOK* plug)
 {
-	const bool oversampling = state.range (0) != 0;
-	const bool automated = state.range (1) != 0;
-	const Signal signal = Signal (state.range (3));
+  const bool oversampling = state.range(0) != 0;
+  const bool automated = state.range(1) != 0;
+  const Signal signal = Signal(state.range(3));
 
-	fakehost::HostApp app;
-	state.counters["editor"] = plug->GetGUI () ? 1 : 0;
-	plug->initialize (&app);
-	plug->activateBus (kAudio, kInput, 0, true);
-	plug->activateBus (kAudio, kOutput, 0, true);
-	ProcessSetup setup = fakehost::MakeSetup (kRate, kFrames, sizeof (Sample) == 8 ? kSample64 : kSample32);
-	plug->setupProcessing (setup);
-	plug->setActive (true);
+  fakehost::HostApp app;
+  state.counters["editor"] = plug->GetGUI() ? 1 : 0;
+  plug->initialize(&app);
+  plug->activateBus(kAudio, kInput, 0, true);
+  plug->activateBus(kAudio, kOutput, 0, true);
+  ProcessSetup setup = fakehost::MakeSetup(kRate, kFrames, sizeof(Sample) == 8 ? kSample64 : kSample32);
+  plug->setupProcessing(setup);
+  plug->setActive(true);
 
-	fakehost::Block<Sample> block (kFrames), loud (kFrames), silence (kFrames);
-	for (int i = 0; i < kFrames; ++i)
-	{
-		const double s = std::sin (2.0 * 3.141592653589793 * 55.0 * i / kRate);
-		block.in[0][size_t (i)] = block.in[1][size_t (i)] = Sample (0.3 * s);
-		loud.in[0][size_t (i)] = loud.in[1][size_t (i)] = Sample (20.0 * s);
-	}
-	fakehost::ParamChanges statics;
-	statics.Add (VARNOK::kOversampling, {oversampling ? 1.0 : 0.0});
-	statics.Add (VARNOK::kBoost, {0.6});
-	block.data.inputParameterChanges = &statics;
-	plug->process (block.data);
-	// Long enough for the smoothers to come to rest under static parameters.
-	block.data.inputParameterChanges = nullptr;
-	for (int n = 0; n < 400; ++n)
-		plug->process (block.data);
+  fakehost::Block<Sample> block(kFrames), loud(kFrames), silence(kFrames);
+  for (int i = 0; i < kFrames; ++i)
+  {
+    const double s = std::sin(2.0 * 3.141592653589793 * 55.0 * i / kRate);
+    block.in[0][size_t(i)] = block.in[1][size_t(i)] = Sample(0.3 * s);
+    loud.in[0][size_t(i)] = loud.in[1][size_t(i)] = Sample(20.0 * s);
+  }
+  fakehost::ParamChanges statics;
+  statics.Add(VARNOK::kOversampling, {oversampling ? 1.0 : 0.0});
+  statics.Add(VARNOK::kBoost, {0.6});
+  block.data.inputParameterChanges = &statics;
+  plug->process(block.data);
+  // Long enough for the smoothers to come to rest under static parameters.
+  block.data.inputParameterChanges = nullptr;
+  for (int n = 0; n < 400; ++n) plug->process(block.data);
 
-	// Per-block automation: every plug-in parameter gets a queue whose last
-	// point moves a little each block (Oversampling keeps its value).
-	fakehost::ParamChanges moving;
-	auto& boost = moving.Add (VARNOK::kBoost, {0.2, 0.6});
-	auto& freq = moving.Add (VARNOK::kFrequency, {0.0, 0.5});
-	auto& out = moving.Add (VARNOK::kOutput, {0.4, 0.5});
-	moving.Add (VARNOK::kOversampling, {oversampling ? 1.0 : 0.0});
-	moving.Add (VARNOK::kBypass, {1.0});
-	block.data.inputParameterChanges = automated ? &moving : nullptr;
+  // Per-block automation: every plug-in parameter gets a queue whose last
+  // point moves a little each block (Oversampling keeps its value).
+  fakehost::ParamChanges moving;
+  auto& boost = moving.Add(VARNOK::kBoost, {0.2, 0.6});
+  auto& freq = moving.Add(VARNOK::kFrequency, {0.0, 0.5});
+  auto& out = moving.Add(VARNOK::kOutput, {0.4, 0.5});
+  moving.Add(VARNOK::kOversampling, {oversampling ? 1.0 : 0.0});
+  moving.Add(VARNOK::kBypass, {1.0});
+  block.data.inputParameterChanges = automated ? &moving : nullptr;
 
-	long n = 0;
-	long timedBlocks = 0;
-	for (auto _ : state)
-	{
-		if (signal == kTail)
-		{
-			state.PauseTiming ();
-			for (int k = 0; k < kTailBlocks; ++k)
-				plug->process (loud.data);
-			state.ResumeTiming ();
-			for (int k = 0; k < kTailBlocks; ++k)
-				plug->process (silence.data);
-			benchmark::DoNotOptimize (silence.out[0][0]);
-			timedBlocks += kTailBlocks;
-			continue;
-		}
-		if (automated)
-		{
-			boost.points.back ().second = 0.5 + 0.4 * std::sin (0.01 * double (n));
-			freq.points.back ().second = double (n % 7) / 6.0;
-			out.points.back ().second = 0.5 + 0.1 * std::sin (0.02 * double (n));
-		}
-		plug->process (block.data);
-		benchmark::DoNotOptimize (block.out[0][0]);
-		++n;
-		++timedBlocks;
-	}
+  long n = 0;
+  long timedBlocks = 0;
+  for (auto _ : state)
+  {
+    if (signal == kTail)
+    {
+      state.PauseTiming();
+      for (int k = 0; k < kTailBlocks; ++k) plug->process(loud.data);
+      state.ResumeTiming();
+      for (int k = 0; k < kTailBlocks; ++k) plug->process(silence.data);
+      benchmark::DoNotOptimize(silence.out[0][0]);
+      timedBlocks += kTailBlocks;
+      continue;
+    }
+    if (automated)
+    {
+      boost.points.back().second = 0.5 + 0.4 * std::sin(0.01 * double(n));
+      freq.points.back().second = double(n % 7) / 6.0;
+      out.points.back().second = 0.5 + 0.1 * std::sin(0.02 * double(n));
+    }
+    plug->process(block.data);
+    benchmark::DoNotOptimize(block.out[0][0]);
+    ++n;
+    ++timedBlocks;
+  }
 
-	const double audioSeconds = double (timedBlocks) * kFrames / kRate;
-	state.counters["realtime_x"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
-	state.SetItemsProcessed (timedBlocks * kFrames);
+  const double audioSeconds = double(timedBlocks) * kFrames / kRate;
+  state.counters["realtime_x"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
+  state.SetItemsProcessed(timedBlocks * kFrames);
 
-	plug->setActive (false);
-	plug->terminate ();
-	plug->release ();
+  plug->setActive(false);
+  plug->terminate();
+  plug->release();
 }
 
 template <class Make>
-void Process (benchmark::State& state, Make make)
+void Process(benchmark::State& state, Make make)
 {
-	// With the built bundle's pictures the plug-in has its editor, as in a
-	// host, so automation also reaches the controls.
-	RegisterBundle (kVARNOKBundleID, VARNOK_BUNDLE_PATH);
-	VARNOK* plug = make ();
-	if (state.range (2) == 64)
-		Run<double> (state, plug);
-	else
-		Run<float> (state, plug);
+  // With the built bundle's pictures the plug-in has its editor, as in a
+  // host, so automation also reaches the controls.
+  RegisterBundle(kVARNOKBundleID, VARNOK_BUNDLE_PATH);
+  VARNOK* plug = make();
+  if (state.range(2) == 64)
+    Run<double>(state, plug);
+  else
+    Run<float>(state, plug);
 }
 
-void Module (benchmark::State& state)
+void Module(benchmark::State& state)
 {
-	Process (state, [] { return MakePlug (); });
+  Process(state, [] { return MakePlug(); });
 }
 
-void Reference (benchmark::State& state)
+void Reference(benchmark::State& state)
 {
-	Process (state, [] { return static_cast<VARNOK*> (MakeReferencePlug ()); });
+  Process(state, [] { return static_cast<VARNOK*>(MakeReferencePlug()); });
 }
 
-void Cases (benchmark::internal::Benchmark* b)
+void Cases(benchmark::internal::Benchmark* b)
 {
-	b->ArgNames ({"oversampling", "automated", "bits", "tail"});
-	for (int bits : {32, 64})
-		for (int oversampling : {0, 1})
-			for (int automated : {0, 1})
-				b->Args ({oversampling, automated, bits, kSteady});
-	for (int oversampling : {0, 1})
-		b->Args ({oversampling, 0, 32, kTail});
-	b->Unit (benchmark::kMicrosecond);
+  b->ArgNames({"oversampling", "automated", "bits", "tail"});
+  for (int bits : {32, 64})
+    for (int oversampling : {0, 1})
+      for (int automated : {0, 1}) b->Args({oversampling, automated, bits, kSteady});
+  for (int oversampling : {0, 1}) b->Args({oversampling, 0, 32, kTail});
+  b->Unit(benchmark::kMicrosecond);
 }
 
-} // namespace
+}  // namespace
 
-BENCHMARK (Module)->Apply (Cases);
-BENCHMARK (Reference)->Apply (Cases);
+BENCHMARK(Module)->Apply(Cases);
+BENCHMARK(Reference)->Apply(Cases);
 
-BENCHMARK_MAIN ();
+BENCHMARK_MAIN();

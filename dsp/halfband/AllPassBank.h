@@ -4,8 +4,7 @@
 
 #include <cmath>
 
-namespace halfband
-{
+namespace halfband {
 
 template <int N, class T = double>
 struct AllPassBank
@@ -41,4 +40,4 @@ struct AllPassBank
   }
 };
 
-} // namespace halfband
+}  // namespace halfband

@@ -15,13 +15,14 @@
 #include "util/heapbuf.h"
 #include "util/ptrlist.h"
 
-namespace oversampler_detail
-{
+namespace oversampler_detail {
 template <class F>
-struct IsStdFunction : std::false_type {};
+struct IsStdFunction : std::false_type
+{};
 template <class R, class... A>
-struct IsStdFunction<std::function<R(A...)>> : std::true_type {};
-} // namespace oversampler_detail
+struct IsStdFunction<std::function<R(A...)>> : std::true_type
+{};
+}  // namespace oversampler_detail
 
 // The per-sub-sample function is a function object (a lambda or a struct with
 // operator()), so the call is resolved at compile time and cannot be empty.
@@ -29,9 +30,8 @@ struct IsStdFunction<std::function<R(A...)>> : std::true_type {};
 // cost an indirect call on the audio thread.
 template <class F, class T>
 concept SampleFunction =
-  std::is_class_v<std::remove_cvref_t<F>> &&
-  !oversampler_detail::IsStdFunction<std::remove_cvref_t<F>>::value &&
-  std::is_invocable_r_v<T, std::remove_reference_t<F>&, T>;
+    std::is_class_v<std::remove_cvref_t<F>> && !oversampler_detail::IsStdFunction<std::remove_cvref_t<F>>::value &&
+    std::is_invocable_r_v<T, std::remove_reference_t<F>&, T>;
 
 template <class T>
 class OverSampler
@@ -84,10 +84,11 @@ public:
   bool cascadeReady = false;
 
   explicit OverSampler(EFactor initialFactor = kFactor1x, bool isBlockProcessing = true, int numChannels = 1)
-    : blockProcessing(isBlockProcessing), channelCount(numChannels)
+    : blockProcessing(isBlockProcessing),
+      channelCount(numChannels)
   {
     for (int ch = 0; ch < channelCount; ++ch)
-      if (!AddChannelFilters()) break; // out of memory: keep the channels made so far
+      if (!AddChannelFilters()) break;  // out of memory: keep the channels made so far
 
     if (initialFactor != kFactor1x)
     {
@@ -162,8 +163,7 @@ public:
   // Processes one sample of channel 0. At a rate of 1, or one that is not 2, 4,
   // 8 or 16, the result is f(input) with no filtering. Allocates nothing.
   template <class F>
-    requires SampleFunction<F, T>
-  T Process(T input, F&& f)
+  requires SampleFunction<F, T> T Process(T input, F&& f)
   {
     int stages;
     switch (rate)
@@ -220,14 +220,10 @@ private:
 
   bool AddChannelFilters()
   {
-    return AddFilter(upSamplers.x2, halfband::kStage2xCoefs) &&
-           AddFilter(upSamplers.x4, halfband::kStage4xCoefs) &&
-           AddFilter(upSamplers.x8, halfband::kStage8xCoefs) &&
-           AddFilter(upSamplers.x16, halfband::kStage16xCoefs) &&
-           AddFilter(downSamplers.x2, halfband::kStage2xCoefs) &&
-           AddFilter(downSamplers.x4, halfband::kStage4xCoefs) &&
-           AddFilter(downSamplers.x8, halfband::kStage8xCoefs) &&
-           AddFilter(downSamplers.x16, halfband::kStage16xCoefs);
+    return AddFilter(upSamplers.x2, halfband::kStage2xCoefs) && AddFilter(upSamplers.x4, halfband::kStage4xCoefs) &&
+           AddFilter(upSamplers.x8, halfband::kStage8xCoefs) && AddFilter(upSamplers.x16, halfband::kStage16xCoefs) &&
+           AddFilter(downSamplers.x2, halfband::kStage2xCoefs) && AddFilter(downSamplers.x4, halfband::kStage4xCoefs) &&
+           AddFilter(downSamplers.x8, halfband::kStage8xCoefs) && AddFilter(downSamplers.x16, halfband::kStage16xCoefs);
   }
 
   template <class Filter>

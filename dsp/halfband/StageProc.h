@@ -2,8 +2,7 @@
 // all-pass sections, (a + z^-1) / (1 + a z^-1) at the polyphase rate.
 #pragma once
 
-namespace halfband
-{
+namespace halfband {
 
 template <class T>
 struct StageProc
@@ -22,10 +21,9 @@ struct StageProc
   // first = 0 is the even chain, first = 1 the odd chain.
   static T ProcessChain(T v, int first, int count, const T* coefs, T* prevIn, T* prevOut)
   {
-    for (int j = first; j < count; j += 2)
-      v = ProcessSection(v, coefs[j], prevIn[j], prevOut[j]);
+    for (int j = first; j < count; j += 2) v = ProcessSection(v, coefs[j], prevIn[j], prevOut[j]);
     return v;
   }
 };
 
-} // namespace halfband
+}  // namespace halfband

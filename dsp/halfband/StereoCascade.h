@@ -10,8 +10,7 @@
 #include "dsp/StereoLanes.h"
 #include "dsp/halfband/Oversampler.h"
 
-namespace halfband
-{
+namespace halfband {
 
 // One stage's all-pass sections for both channels. A section's previous
 // input is the previous output of the section before it in its chain (or the
@@ -21,7 +20,7 @@ namespace halfband
 template <int N>
 struct StereoAllPassBank
 {
-  StereoLanes coefs[N];  // both lanes hold the stage's coefficient
+  StereoLanes coefs[N];    // both lanes hold the stage's coefficient
   StereoLanes chainIn[2];  // the previous input of the even and the odd chain
   StereoLanes prevOut[N];
 
@@ -94,8 +93,8 @@ public:
   // out[i] (two doubles, channel 0 then 1) is what the objects' Process(in[i],
   // f) would give, i = 0 .. n - 1 in turn. f is called on StereoLanes.
   template <class F>
-  static void Run(OverSampler<double>& left, OverSampler<double>& right, const StereoLanes* in, StereoLanes* out,
-                  int n, F&& f)
+  static void Run(OverSampler<double>& left, OverSampler<double>& right, const StereoLanes* in, StereoLanes* out, int n,
+                  F&& f)
   {
     StereoCascade16x c;
     c.ForEachStage(left, right, [](auto& stage, const auto& l, const auto& r) { stage.Load(l, r); });
@@ -133,8 +132,8 @@ private:
   {
     // Zeroed only to keep the compiler from reasoning about the steps that
     // read a buffer before it is first written: those steps are skipped.
-    StereoLanes up2Out[2] = {}, up4Out[4] = {}, up8Out[8] = {}, up16Out[16] = {}, shapedOut[16] = {},
-                down16Out[8] = {}, down8Out[4] = {}, down4Out[2] = {};
+    StereoLanes up2Out[2] = {}, up4Out[4] = {}, up8Out[8] = {}, up16Out[16] = {}, shapedOut[16] = {}, down16Out[8] = {},
+                down8Out[4] = {}, down4Out[2] = {};
     auto has = [n](int sample) { return sample >= 0 && sample < n; };
     for (int t = 0; t < n + 8; ++t)
     {
@@ -163,4 +162,4 @@ private:
   StereoAllPassBank<2> up16, down16;
 };
 
-} // namespace halfband
+}  // namespace halfband

@@ -4,8 +4,7 @@
 #include "dsp/halfband/AllPassBank.h"
 #include "dsp/halfband/StageProc.h"
 
-namespace halfband
-{
+namespace halfband {
 
 template <int N, class T = double>
 class Upsampler2x : public AllPassBank<N, T>
@@ -25,4 +24,4 @@ public:
   }
 };
 
-} // namespace halfband
+}  // namespace halfband

@@ -14,7 +14,7 @@ constexpr double kEdgeSlack = 1e-9;
 
 int ToInt(double v)
 {
-  if (!(v > INT_MIN)) return INT_MIN; // also NaN
+  if (!(v > INT_MIN)) return INT_MIN;  // also NaN
   if (!(v < INT_MAX)) return INT_MAX;
   return static_cast<int>(v);
 }
@@ -29,7 +29,7 @@ int Ceil(double v)
   return ToInt(std::ceil(v - kEdgeSlack));
 }
 
-} // namespace
+}  // namespace
 
 bool IsAcceptedScale(double scale)
 {
@@ -62,4 +62,4 @@ int DeviceToEditor(int v, double scale)
   return Floor(v / scale);
 }
 
-} // namespace EditorScale
+}  // namespace EditorScale

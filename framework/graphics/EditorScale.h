@@ -33,4 +33,4 @@ IRECT ToEditor(const IRECT& device, double scale);
 // a pixel edge (up to rounding of the division) belongs to the pixel after it.
 int DeviceToEditor(int v, double scale);
 
-} // namespace EditorScale
+}  // namespace EditorScale

@@ -20,7 +20,7 @@ WindowRect WindowRectOf(const IRECT& r)
   return WindowRect{r.L, r.T, r.R - r.L, r.B - r.T};
 }
 
-} // namespace
+}  // namespace
 
 WindowRect GrownInvalidation(const IRECT& dirty, double scale)
 {
@@ -65,7 +65,7 @@ ButtonAction ClassifyButton(unsigned int button)
     case 3: return ButtonAction{EButtonRole::kRight, 0};
     case 4: return ButtonAction{EButtonRole::kWheel, 1};
     case 5: return ButtonAction{EButtonRole::kWheel, -1};
-    default: return ButtonAction{}; // middle button, horizontal wheel, extra buttons
+    default: return ButtonAction{};  // middle button, horizontal wheel, extra buttons
   }
 }
 
@@ -93,7 +93,7 @@ int KeyCodeFor(ENamedKey named, const char* text, size_t len)
     case ENamedKey::kNone: break;
   }
   if (Utf8CharCount(text, len) != 1) return kKeyDropped;
-  if (len != 1) return kKeyNotMapped; // one character, but not ASCII
+  if (len != 1) return kKeyNotMapped;  // one character, but not ASCII
   const char c = text[0];
   if (c == ' ') return 0;
   if (c >= '0' && c <= '9') return 5 + (c - '0');
@@ -144,7 +144,7 @@ uint32_t PlaceChannel(uint32_t value8, uint32_t mask)
   return (scaled << LowestBit(mask)) & mask;
 }
 
-} // namespace
+}  // namespace
 
 bool IsDirectArgbFormat(const PixelFormat& fmt, bool nativeMsbFirst)
 {
@@ -173,4 +173,4 @@ bool ConvertArgbRow(const uint32_t* argb, int n, const PixelFormat& fmt, uint8_t
   return true;
 }
 
-} // namespace EventMapping
+}  // namespace EventMapping

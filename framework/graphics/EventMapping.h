@@ -59,8 +59,8 @@ struct ModifierKeys
 
 enum class EMouseKind
 {
-  kLeftFamily,  // left press, release and drag; pointer moved; wheel
-  kRightButton, // right press, release and drag
+  kLeftFamily,   // left press, release and drag; pointer moved; wheel
+  kRightButton,  // right press, release and drag
 };
 
 // Left-family events: L set, R = command (so command + left counts as a right
@@ -80,7 +80,7 @@ enum class EButtonRole
 struct ButtonAction
 {
   EButtonRole role = EButtonRole::kIgnored;
-  int wheelDelta = 0; // +1 for wheel up, -1 for wheel down
+  int wheelDelta = 0;  // +1 for wheel up, -1 for wheel down
 };
 
 ButtonAction ClassifyButton(unsigned int button);
@@ -97,8 +97,8 @@ enum class ENamedKey
 };
 
 // KeyCodeFor results besides the codes 0..40.
-constexpr int kKeyDropped = -1;   // not exactly one character: neither handled nor passed on
-constexpr int kKeyNotMapped = -2; // no code for it: the host should have it
+constexpr int kKeyDropped = -1;    // not exactly one character: neither handled nor passed on
+constexpr int kKeyNotMapped = -2;  // no code for it: the host should have it
 
 // Core key code for a key press: space 0, up 1, down 2, left 3, right 4,
 // "0".."9" 5..14, "A".."Z" / "a".."z" 15..40. `text` is the UTF-8 text of the
@@ -136,7 +136,7 @@ struct PixelFormat
 {
   uint32_t redMask = 0, greenMask = 0, blueMask = 0;
   int bitsPerPixel = 32;
-  bool msbFirst = false; // byte order of pixels wider than one byte
+  bool msbFirst = false;  // byte order of pixels wider than one byte
 };
 
 // True when 32-bit 0xAARRGGBB words can be shown as they are in this format
@@ -148,4 +148,4 @@ bool IsDirectArgbFormat(const PixelFormat& fmt, bool nativeMsbFirst);
 // anything else or for empty masks, writing nothing.
 bool ConvertArgbRow(const uint32_t* argb, int n, const PixelFormat& fmt, uint8_t* out);
 
-} // namespace EventMapping
+}  // namespace EventMapping

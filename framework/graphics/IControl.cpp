@@ -12,8 +12,7 @@ IControl::IControl(IEffectBase* pPlug, const IRECT& rect, int paramIdx, IChannel
     mHitArea(rect),
     mParamIndex(paramIdx),
     mBlendSpec(blendMethod, 1.0f)
-{
-}
+{}
 
 void IControl::OnMouseDown(int x, int y, IMouseMod* pMod)
 {
@@ -94,8 +93,7 @@ void IControl::SetClean()
   // repaint) or after (and stays) but is never lost.
   unsigned flags = mPaintFlags.load(std::memory_order_acquire);
   unsigned cleaned;
-  do
-  {
+  do {
     cleaned = (flags & kRepaintAgain) ? kDirty : 0u;
   } while (!mPaintFlags.compare_exchange_weak(flags, cleaned, std::memory_order_acq_rel, std::memory_order_acquire));
 }
@@ -115,9 +113,9 @@ int FilmstripFrameForValue(double value, int nFrames)
 
 IBitmapControl::IBitmapControl(IEffectBase* pPlug, int x, int y, int paramIdx, const IBitmap& bitmap,
                                IChannelBlend::EBlendMethod blendMethod)
-  : IControl(pPlug, IRECT(x, y, bitmap), paramIdx, blendMethod), mBitmap(bitmap)
-{
-}
+  : IControl(pPlug, IRECT(x, y, bitmap), paramIdx, blendMethod),
+    mBitmap(bitmap)
+{}
 
 bool IBitmapControl::Draw(IGraphics* pGraphics)
 {
@@ -129,8 +127,7 @@ bool IBitmapControl::Draw(IGraphics* pGraphics)
 
 ISwitchControl::ISwitchControl(IEffectBase* pPlug, int x, int y, int paramIdx, const IBitmap& bitmap)
   : IBitmapControl(pPlug, x, y, paramIdx, bitmap, IChannelBlend::kBlendOver)
-{
-}
+{}
 
 void ISwitchControl::OnMouseDown(int x, int y, IMouseMod* pMod)
 {
@@ -142,14 +139,18 @@ void ISwitchControl::OnMouseDown(int x, int y, IMouseMod* pMod)
   SetDirty(true);
 }
 
-void ISwitchControl::OnMouseDblClick(int x, int y, IMouseMod* pMod) { OnMouseDown(x, y, pMod); }
+void ISwitchControl::OnMouseDblClick(int x, int y, IMouseMod* pMod)
+{
+  OnMouseDown(x, y, pMod);
+}
 
 // ---- IKnobControl ----
 
 IKnobControl::IKnobControl(IEffectBase* pPlug, const IRECT& rect, int paramIdx, EDirection direction, double gearing)
-  : IControl(pPlug, rect, paramIdx), mDragAxis(direction), mDragGearing(gearing)
-{
-}
+  : IControl(pPlug, rect, paramIdx),
+    mDragAxis(direction),
+    mDragGearing(gearing)
+{}
 
 void IKnobControl::OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* pMod)
 {
@@ -159,7 +160,7 @@ void IKnobControl::OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* pMod)
   // The vertical divisor is minus the height: moving up raises the value.
   const bool vertical = mDragAxis == kDragVertical;
   const int extent = vertical ? mDrawArea.T - mDrawArea.B : mDrawArea.R - mDrawArea.L;
-  if (extent == 0) return; // a control without area has no travel
+  if (extent == 0) return;  // a control without area has no travel
   double value = GetValue();
   value += double(vertical ? dY : dX) / double(extent) / gearing;
   SetValue(value);
@@ -178,9 +179,9 @@ void IKnobControl::OnMouseWheel(int x, int y, IMouseMod* pMod, int d)
 
 IKnobMultiControl::IKnobMultiControl(IEffectBase* pPlug, int x, int y, int paramIdx, const IBitmap& bitmap,
                                      EDirection direction, double gearing)
-  : IKnobControl(pPlug, IRECT(x, y, bitmap), paramIdx, direction, gearing), mBitmap(bitmap)
-{
-}
+  : IKnobControl(pPlug, IRECT(x, y, bitmap), paramIdx, direction, gearing),
+    mBitmap(bitmap)
+{}
 
 bool IKnobMultiControl::Draw(IGraphics* pGraphics)
 {

@@ -92,8 +92,8 @@ public:
 protected:
   enum : unsigned
   {
-    kDirty = 1u,        // needs painting
-    kRepaintAgain = 2u, // stay dirty for one more drawing pass after the next clean
+    kDirty = 1u,         // needs painting
+    kRepaintAgain = 2u,  // stay dirty for one more drawing pass after the next clean
   };
   void MarkRepaintAgain() { mPaintFlags.fetch_or(kRepaintAgain, std::memory_order_acq_rel); }
 

@@ -23,23 +23,25 @@ ERasterBlend RasterBlendFor(const IChannelBlend* pBlend)
   if (!pBlend) return ERasterBlend::kOver;
   switch (pBlend->mBlendMethod)
   {
-  case IChannelBlend::kBlendCopy: return ERasterBlend::kCopy;
-  case IChannelBlend::kBlendAdditive: return ERasterBlend::kAdditive;
-  case IChannelBlend::kBlendDodge: return ERasterBlend::kDodge;
-  default: return ERasterBlend::kOver;
+    case IChannelBlend::kBlendCopy: return ERasterBlend::kCopy;
+    case IChannelBlend::kBlendAdditive: return ERasterBlend::kAdditive;
+    case IChannelBlend::kBlendDodge: return ERasterBlend::kDodge;
+    default: return ERasterBlend::kOver;
   }
 }
 
-} // namespace
+}  // namespace
 
 IGraphics::IGraphics(IEffectBase* pPlug, int w, int h, int fps)
-  : mPlugin(pPlug), mWidth(w), mHeight(h), mTimerRate(fps > 0 ? fps : kDefaultTimerRate)
-{
-}
+  : mPlugin(pPlug),
+    mWidth(w),
+    mHeight(h),
+    mTimerRate(fps > 0 ? fps : kDefaultTimerRate)
+{}
 
 IGraphics::~IGraphics()
 {
-  mControlList.Empty(); // last to first
+  mControlList.Empty();  // last to first
   delete mBackBuffer;
 }
 
@@ -80,13 +82,13 @@ bool IGraphics::SetScale(double scale)
   if (mBackBuffer)
   {
     RasterImage* resized =
-      RasterImage::Create(EditorScale::ScaledLength(mWidth, scale), EditorScale::ScaledLength(mHeight, scale));
+        RasterImage::Create(EditorScale::ScaledLength(mWidth, scale), EditorScale::ScaledLength(mHeight, scale));
     if (!resized) return false;
     delete mBackBuffer;
     mBackBuffer = resized;
   }
   mScale = scale;
-  mScaledAreas.Empty(); // prepared for the old scale
+  mScaledAreas.Empty();  // prepared for the old scale
   mHighResolution = mScale > 1.0 && LoadHighResolutionPictures();
   // Made now, so that painting at this scale allocates nothing.
   if (mScale != 1.0) PrepareScaledAreas();
@@ -242,8 +244,8 @@ bool IGraphics::ScaledSourceFor(const IBitmap& bitmap, const IRECT& dest, int sr
   const int64_t sx1 = std::min<int64_t>(int64_t(srcX) + dest.W(), bitmap.mImage->getWidth());
   const int64_t sy1 = std::min<int64_t>(int64_t(srcY) + dest.H(), bitmap.mImage->getHeight());
   if (sx1 <= sx0 || sy1 <= sy0) return false;
-  out->shown = IRECT(int(dest.L + sx0 - srcX), int(dest.T + sy0 - srcY), int(dest.L + sx1 - srcX),
-                     int(dest.T + sy1 - srcY));
+  out->shown =
+      IRECT(int(dest.L + sx0 - srcX), int(dest.T + sy0 - srcY), int(dest.L + sx1 - srcX), int(dest.T + sy1 - srcY));
   out->image = bitmap.mImage;
   out->factor = 1;
   if (mHighResolution)
@@ -274,14 +276,29 @@ bool IGraphics::DrawBitmapScaled(const IBitmap& bitmap, const IRECT& dest, int s
   if (mScale == source.factor)
   {
     // The twice-size drawing at scale 2: pixel for pixel.
-    return RasterBlit(*source.image, source.x + device.L - source.factor * source.shown.L,
-                      source.y + device.T - source.factor * source.shown.T, device.W(), device.H(), *mBackBuffer,
-                      device.L, device.T, mode, weight);
+    return RasterBlit(*source.image,
+                      source.x + device.L - source.factor * source.shown.L,
+                      source.y + device.T - source.factor * source.shown.T,
+                      device.W(),
+                      device.H(),
+                      *mBackBuffer,
+                      device.L,
+                      device.T,
+                      mode,
+                      weight);
   }
   RasterScaledArea* area = ScaledArea(*source.image, source.x, source.y, source.w, source.h, mScale / source.factor);
   if (!area) return false;
-  return RasterBlitScaled(*area, source.shown.L * mScale, source.shown.T * mScale, *mBackBuffer, device.L, device.T,
-                          device.R, device.B, mode, weight);
+  return RasterBlitScaled(*area,
+                          source.shown.L * mScale,
+                          source.shown.T * mScale,
+                          *mBackBuffer,
+                          device.L,
+                          device.T,
+                          device.R,
+                          device.B,
+                          mode,
+                          weight);
 }
 
 void IGraphics::PrepareScaledAreas()
@@ -290,8 +307,10 @@ void IGraphics::PrepareScaledAreas()
   {
     IControl* control = mControlList.Get(i);
     const IBitmap* bitmap = nullptr;
-    if (auto* knob = dynamic_cast<IKnobMultiControl*>(control)) bitmap = &knob->GetBitmap();
-    else if (auto* picture = dynamic_cast<IBitmapControl*>(control)) bitmap = &picture->GetBitmap();
+    if (auto* knob = dynamic_cast<IKnobMultiControl*>(control))
+      bitmap = &knob->GetBitmap();
+    else if (auto* picture = dynamic_cast<IBitmapControl*>(control))
+      bitmap = &picture->GetBitmap();
     if (!bitmap || !bitmap->mImage) continue;
     // Every frame the control can show, as its drawing will ask for it.
     for (int frame = 1; frame <= bitmap->mFrameCount; ++frame)
@@ -405,7 +424,7 @@ bool IGraphics::OnKeyDown(int x, int y, int key)
 {
   const int idx = GetMouseControlIdx(x, y);
   if (idx > 0) return mControlList.Get(idx)->OnKeyDown(x, y, key);
-  return false; // no control, or the background, which never takes keys
+  return false;  // no control, or the background, which never takes keys
 }
 
 bool IGraphics::OnMouseOver(int x, int y, IMouseMod* pMod)

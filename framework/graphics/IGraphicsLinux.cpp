@@ -24,8 +24,8 @@ void* IGraphicsLinux::OpenWindow(void* pParentView)
   CloseWindow();
   mRunLoop = runLoop;
   if (!pParentView || !mRunLoop) return nullptr;
-  mX11Window = X11EditorWindow::Open(this, mRunLoop,
-                                     static_cast<unsigned long>(reinterpret_cast<uintptr_t>(pParentView)));
+  mX11Window =
+      X11EditorWindow::Open(this, mRunLoop, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(pParentView)));
   if (!mX11Window) return nullptr;
   return reinterpret_cast<void*>(static_cast<uintptr_t>(mX11Window->GetWindowID()));
 }

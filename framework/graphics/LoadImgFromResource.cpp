@@ -43,7 +43,7 @@ bool HighResolutionName(const char* name, StringBuf* highResName)
   StringBuf fileName;
   if (!highResName || !ResourceFileName(name, &fileName)) return false;
   const char* dot = std::strrchr(name, '.');
-  if (!dot) return false; // the name is just "png"
+  if (!dot) return false;  // the name is just "png"
   std::string result;
   try
   {

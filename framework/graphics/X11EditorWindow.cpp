@@ -16,7 +16,7 @@ using namespace EventMapping;
 
 namespace {
 
-constexpr long kXEmbedMapped = 1; // XEMBED_MAPPED in _XEMBED_INFO's flags
+constexpr long kXEmbedMapped = 1;  // XEMBED_MAPPED in _XEMBED_INFO's flags
 
 bool NativeIsMsbFirst()
 {
@@ -24,7 +24,7 @@ bool NativeIsMsbFirst()
   return *reinterpret_cast<const unsigned char*>(&probe) == 0;
 }
 
-} // namespace
+}  // namespace
 
 X11EditorWindow::CallbackScope::CallbackScope(X11EditorWindow* w) : window(w)
 {
@@ -72,11 +72,20 @@ bool X11EditorWindow::Create(IGraphics* graphics, IHostRunLoop* runLoop, unsigne
   if (!XGetWindowAttributes(mDisplay, parent, &parentAttr) || X11ErrorTrap::TakeLastError(mDisplay)) return false;
 
   XSetWindowAttributes attr;
-  attr.background_pixmap = None; // no clearing before our own paint: no flicker
+  attr.background_pixmap = None;  // no clearing before our own paint: no flicker
   attr.border_pixel = 0;
   attr.event_mask = kEventMask;
-  mWindow = XCreateWindow(mDisplay, parent, 0, 0, static_cast<unsigned>(mWidth), static_cast<unsigned>(mHeight), 0,
-                          CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWBorderPixel | CWEventMask,
+  mWindow = XCreateWindow(mDisplay,
+                          parent,
+                          0,
+                          0,
+                          static_cast<unsigned>(mWidth),
+                          static_cast<unsigned>(mHeight),
+                          0,
+                          CopyFromParent,
+                          InputOutput,
+                          CopyFromParent,
+                          CWBackPixmap | CWBorderPixel | CWEventMask,
                           &attr);
   if (!mWindow) return false;
 
@@ -86,8 +95,8 @@ bool X11EditorWindow::Create(IGraphics* graphics, IHostRunLoop* runLoop, unsigne
   // child whose flags are 0 unmapped, so the editor would never show there.
   const Atom xembedInfo = XInternAtom(mDisplay, "_XEMBED_INFO", False);
   long info[2] = {0, kXEmbedMapped};
-  XChangeProperty(mDisplay, mWindow, xembedInfo, xembedInfo, 32, PropModeReplace,
-                  reinterpret_cast<unsigned char*>(info), 2);
+  XChangeProperty(
+      mDisplay, mWindow, xembedInfo, xembedInfo, 32, PropModeReplace, reinterpret_cast<unsigned char*>(info), 2);
 
   mGC = XCreateGC(mDisplay, mWindow, 0, nullptr);
   XSync(mDisplay, False);
@@ -95,10 +104,10 @@ bool X11EditorWindow::Create(IGraphics* graphics, IHostRunLoop* runLoop, unsigne
 
   mVisual = parentAttr.visual;
   mDepth = parentAttr.depth;
-  if (!mVisual || !mVisual->red_mask || !mVisual->green_mask || !mVisual->blue_mask) return false; // not true colour
+  if (!mVisual || !mVisual->red_mask || !mVisual->green_mask || !mVisual->blue_mask) return false;  // not true colour
 
   const int rate = graphics->TimerRate() > 0 ? graphics->TimerRate() : 25;
-  mTickIntervalMs = std::max(1, 1000 / rate); // 40 ms at 25 Hz
+  mTickIntervalMs = std::max(1, 1000 / rate);  // 40 ms at 25 Hz
   if (!runLoop->Attach(this)) return false;
   mRunLoop = runLoop;
   mRunLoop->AddRef();
@@ -128,7 +137,7 @@ void X11EditorWindow::Close()
   }
   mWindow = 0;
   if (mCallbackDepth == 0) ReleaseConnection();
-  Release(); // the opener's reference
+  Release();  // the opener's reference
 }
 
 void X11EditorWindow::ReleaseConnection()
@@ -139,7 +148,7 @@ void X11EditorWindow::ReleaseConnection()
   mGC = nullptr;
   Display* d = mDisplay;
   mDisplay = nullptr;
-  XSync(d, False); // errors still in flight reach the trap, not the default handler
+  XSync(d, False);  // errors still in flight reach the trap, not the default handler
   XCloseDisplay(d);
   X11ErrorTrap::Detach(d);
 }
@@ -261,12 +270,13 @@ void X11EditorWindow::HandleEvent(XEvent& event)
     {
       const XButtonEvent& e = event.xbutton;
       const ButtonAction action = ClassifyButton(e.button);
-      if (action.role != EButtonRole::kLeft && action.role != EButtonRole::kRight) break; // wheel releases too
+      if (action.role != EButtonRole::kLeft && action.role != EButtonRole::kRight) break;  // wheel releases too
       const EditorPoint p = ViewPixelToEditor(e.x, e.y, g->Scale());
       mPrevX = p.x;
       mPrevY = p.y;
-      IMouseMod mod = MouseModFor(action.role == EButtonRole::kRight ? EMouseKind::kRightButton : EMouseKind::kLeftFamily,
-                                  X11Input::ModifiersFromState(e.state));
+      IMouseMod mod =
+          MouseModFor(action.role == EButtonRole::kRight ? EMouseKind::kRightButton : EMouseKind::kLeftFamily,
+                      X11Input::ModifiersFromState(e.state));
       g->OnMouseUp(p.x, p.y, &mod);
       break;
     }
@@ -301,8 +311,16 @@ void X11EditorWindow::HandleEvent(XEvent& event)
 bool X11EditorWindow::MakeImage(const RasterImage& backBuffer)
 {
   const int w = backBuffer.getWidth(), h = backBuffer.getHeight();
-  XImage* image = XCreateImage(mDisplay, mVisual, static_cast<unsigned>(mDepth), ZPixmap, 0, nullptr,
-                               static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+  XImage* image = XCreateImage(mDisplay,
+                               mVisual,
+                               static_cast<unsigned>(mDepth),
+                               ZPixmap,
+                               0,
+                               nullptr,
+                               static_cast<unsigned>(w),
+                               static_cast<unsigned>(h),
+                               32,
+                               0);
   if (!image) return false;
   // Our pixels are in the machine's byte order; Xlib swaps for the server.
   image->byte_order = NativeIsMsbFirst() ? MSBFirst : LSBFirst;
@@ -322,7 +340,7 @@ bool X11EditorWindow::MakeImage(const RasterImage& backBuffer)
   else
   {
     const size_t bytes = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h);
-    image->data = static_cast<char*>(std::calloc(bytes ? bytes : 1, 1)); // freed by XDestroyImage
+    image->data = static_cast<char*>(std::calloc(bytes ? bytes : 1, 1));  // freed by XDestroyImage
     mImageBorrowsBackBuffer = false;
     uint32_t probe = 0;
     uint8_t out[4];
@@ -340,7 +358,7 @@ bool X11EditorWindow::MakeImage(const RasterImage& backBuffer)
 void X11EditorWindow::DropImage()
 {
   if (!mImage) return;
-  if (mImageBorrowsBackBuffer) mImage->data = nullptr; // the pixels belong to the back buffer
+  if (mImageBorrowsBackBuffer) mImage->data = nullptr;  // the pixels belong to the back buffer
   XDestroyImage(mImage);
   mImage = nullptr;
   mImagePixels = nullptr;
@@ -355,7 +373,7 @@ void X11EditorWindow::Resize()
   mHeight = mGraphics->DeviceHeight();
   if (!mDisplay || !mWindow || mWindowGone || mWidth <= 0 || mHeight <= 0) return;
   XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(mWidth), static_cast<unsigned>(mHeight));
-  XClearArea(mDisplay, mWindow, 0, 0, 0, 0, True); // an Expose of the whole window
+  XClearArea(mDisplay, mWindow, 0, 0, 0, 0, True);  // an Expose of the whole window
   XFlush(mDisplay);
 }
 
@@ -371,8 +389,7 @@ bool X11EditorWindow::Present(const IRECT* pR)
 
   const int w = std::min(mWidth, back->getWidth());
   const int h = std::min(mHeight, back->getHeight());
-  const WindowRect area =
-    pR ? ClipToWindow(EditorToWindow(*pR, mGraphics->Scale()), w, h) : WindowRect{0, 0, w, h};
+  const WindowRect area = pR ? ClipToWindow(EditorToWindow(*pR, mGraphics->Scale()), w, h) : WindowRect{0, 0, w, h};
   if (area.Empty()) return true;
 
   if (!mImageBorrowsBackBuffer)
@@ -386,7 +403,15 @@ bool X11EditorWindow::Present(const IRECT* pR)
       ConvertArgbRow(src, area.w, mFormat, dst);
     }
   }
-  XPutImage(mDisplay, mWindow, mGC, mImage, area.x, area.y, area.x, area.y, static_cast<unsigned>(area.w),
+  XPutImage(mDisplay,
+            mWindow,
+            mGC,
+            mImage,
+            area.x,
+            area.y,
+            area.x,
+            area.y,
+            static_cast<unsigned>(area.w),
             static_cast<unsigned>(area.h));
   XFlush(mDisplay);
   return true;

@@ -21,8 +21,8 @@ class X11EditorWindow final : public IHostRunLoop::Client
 {
 public:
   // The X events the window listens to.
-  static constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                                     KeyPressMask | StructureNotifyMask;
+  static constexpr long kEventMask =
+      ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | StructureNotifyMask;
 
   // Opens a connection, creates the (unmapped) child window of `parent` with
   // the graphics object's size and attaches to `runLoop`. Null
@@ -86,19 +86,19 @@ private:
   std::atomic<uint32_t> mRefCount{1};
   int mCallbackDepth = 0;
   bool mClosed = false;
-  IGraphics* mGraphics = nullptr; // null once closed
-  IHostRunLoop* mRunLoop = nullptr; // referenced while attached
+  IGraphics* mGraphics = nullptr;    // null once closed
+  IHostRunLoop* mRunLoop = nullptr;  // referenced while attached
   int mTickIntervalMs = 40;
 
   Display* mDisplay = nullptr;
   Window mWindow = 0;
-  bool mWindowGone = false; // destroyed by the server with its parent
+  bool mWindowGone = false;  // destroyed by the server with its parent
   Visual* mVisual = nullptr;
   int mDepth = 0;
   GC mGC = nullptr;
-  XImage* mImage = nullptr; // made on the first present
-  const uint32_t* mImagePixels = nullptr; // the back buffer the image was made for
-  bool mImageBorrowsBackBuffer = false; // direct format: the image shows the back buffer's pixels
+  XImage* mImage = nullptr;                // made on the first present
+  const uint32_t* mImagePixels = nullptr;  // the back buffer the image was made for
+  bool mImageBorrowsBackBuffer = false;    // direct format: the image shows the back buffer's pixels
   EventMapping::PixelFormat mFormat;
   int mWidth = 0, mHeight = 0;
 
@@ -107,5 +107,5 @@ private:
   IRECT mExposed;
 
   EventMapping::DoubleClickDetector mDoubleClick;
-  int mPrevX = 0, mPrevY = 0; // editor position of the last mouse event, for keys
+  int mPrevX = 0, mPrevY = 0;  // editor position of the last mouse event, for keys
 };

@@ -41,7 +41,7 @@ int OnXError(Display* display, XErrorEvent* event)
   return previous ? previous(display, event) : 0;
 }
 
-} // namespace
+}  // namespace
 
 bool Attach(Display* display)
 {
@@ -110,4 +110,4 @@ int TakeLastError(Display* display)
   return 0;
 }
 
-} // namespace X11ErrorTrap
+}  // namespace X11ErrorTrap

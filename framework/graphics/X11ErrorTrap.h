@@ -21,4 +21,4 @@ void Detach(Display* display);
 // call (0 for none), and forgets it.
 int TakeLastError(Display* display);
 
-} // namespace X11ErrorTrap
+}  // namespace X11ErrorTrap

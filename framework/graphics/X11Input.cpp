@@ -51,4 +51,4 @@ int KeyCodeFromEvent(const XKeyEvent& event)
   return KeyCodeFor(NamedKeyFromKeySym(sym), text, len > 0 ? static_cast<size_t>(len) : 0);
 }
 
-} // namespace X11Input
+}  // namespace X11Input

@@ -22,4 +22,4 @@ EventMapping::ENamedKey NamedKeyFromKeySym(KeySym sym);
 // Shift and Lock removed (the character the key makes "ignoring modifiers").
 int KeyCodeFromEvent(const XKeyEvent& event);
 
-} // namespace X11Input
+}  // namespace X11Input

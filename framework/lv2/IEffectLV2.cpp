@@ -32,15 +32,15 @@ void Refuse(const char** pWhy, const char* why)
   if (pWhy) *pWhy = why;
 }
 
-} // namespace
+}  // namespace
 
 IEffectLV2::IEffectLV2(IEffectInstanceInfo /*instanceInfo*/, int nParams, const char* channelIOStr, int nPresets,
                        const char* effectName, const char* productName, const char* mfrName, int vendorVersion,
-                       int uniqueID, int mfrID, int latency, bool plugDoesMidi, bool plugDoesChunks,
-                       bool plugIsInst, int nSidechainChannels)
-: IEffectBase(nParams, channelIOStr, nPresets, effectName, productName, mfrName, vendorVersion, uniqueID, mfrID,
-              latency, plugDoesMidi, plugDoesChunks, plugIsInst, kAPILV2)
-, mSidechainChannels(nSidechainChannels)
+                       int uniqueID, int mfrID, int latency, bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst,
+                       int nSidechainChannels)
+  : IEffectBase(nParams, channelIOStr, nPresets, effectName, productName, mfrName, vendorVersion, uniqueID, mfrID,
+                latency, plugDoesMidi, plugDoesChunks, plugIsInst, kAPILV2),
+    mSidechainChannels(nSidechainChannels)
 {
   mLayout.nIn = NInChannels();
   mLayout.nOut = NOutChannels();
@@ -237,7 +237,11 @@ LV2_State_Status IEffectLV2::SaveState(LV2_State_Store_Function store, LV2_State
   if (!store) return LV2_STATE_ERR_UNKNOWN;
   ByteChunk chunk;
   if (!WriteStateChunk(&chunk)) return LV2_STATE_ERR_NO_SPACE;
-  return store(handle, mStateKey, chunk.GetBytes(), static_cast<size_t>(chunk.Size()), mChunkType,
+  return store(handle,
+               mStateKey,
+               chunk.GetBytes(),
+               static_cast<size_t>(chunk.Size()),
+               mChunkType,
                LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 

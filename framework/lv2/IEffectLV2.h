@@ -31,9 +31,8 @@ public:
   // The same arguments as the VST 3 adapter's, so one plug-in class builds on
   // either; the format has no sidechain bus here, so the count must be 0.
   IEffectLV2(IEffectInstanceInfo instanceInfo, int nParams, const char* channelIOStr, int nPresets,
-             const char* effectName, const char* productName, const char* mfrName, int vendorVersion,
-             int uniqueID, int mfrID, int latency, bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst,
-             int nSidechainChannels);
+             const char* effectName, const char* productName, const char* mfrName, int vendorVersion, int uniqueID,
+             int mfrID, int latency, bool plugDoesMidi, bool plugDoesChunks, bool plugIsInst, int nSidechainChannels);
   ~IEffectLV2() override;
 
   // The host's instantiate. stateKey is the URI of the state property (the

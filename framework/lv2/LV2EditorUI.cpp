@@ -97,21 +97,20 @@ void Refuse(const char* why)
   std::fprintf(stderr, "%s: no editor: %s\n", gUIURI ? gUIURI : "LV2 UI", why);
 }
 
-} // namespace
+}  // namespace
 
 const LV2UI_Descriptor* LV2EditorUI::Describe(const char* uiURI, MakeModelFn make)
 {
   gUIURI = uiURI;
   gMakeModel = make;
-  static LV2UI_Descriptor descriptor = {nullptr, DescriptorInstantiate, DescriptorCleanup, DescriptorPortEvent,
-                                        DescriptorExtensionData};
+  static LV2UI_Descriptor descriptor = {
+      nullptr, DescriptorInstantiate, DescriptorCleanup, DescriptorPortEvent, DescriptorExtensionData};
   descriptor.URI = uiURI;
   return &descriptor;
 }
 
-LV2UI_Handle LV2EditorUI::Instantiate(const char* bundlePath, LV2UI_Write_Function write,
-                                      LV2UI_Controller controller, LV2UI_Widget* widget,
-                                      const LV2_Feature* const* features)
+LV2UI_Handle LV2EditorUI::Instantiate(const char* bundlePath, LV2UI_Write_Function write, LV2UI_Controller controller,
+                                      LV2UI_Widget* widget, const LV2_Feature* const* features)
 {
   bool haveParent = false;
   void* parent = const_cast<void*>(FindFeature(features, LV2_UI__parent, &haveParent));

@@ -61,6 +61,6 @@ private:
   LV2UI_Controller mController = nullptr;
   const LV2UI_Touch* mTouch = nullptr;
   const LV2UI_Resize* mResize = nullptr;
-  LV2_URID mScaleKey = 0, mFloatType = 0; // 0 without the host's urid:map
-  float mScale = 1.0f;                    // what Get reports
+  LV2_URID mScaleKey = 0, mFloatType = 0;  // 0 without the host's urid:map
+  float mScale = 1.0f;                     // what Get reports
 };

@@ -82,14 +82,14 @@ const void* ExtensionData(const char* uri)
   return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 const LV2_Descriptor* Describe(const char* uri, MakeFn make)
 {
   gURI = uri;
   gMake = make;
-  static LV2_Descriptor descriptor = {nullptr, Instantiate, ConnectPort, Activate, Run, Deactivate, Cleanup,
-                                      ExtensionData};
+  static LV2_Descriptor descriptor = {
+      nullptr, Instantiate, ConnectPort, Activate, Run, Deactivate, Cleanup, ExtensionData};
   descriptor.URI = uri;
   return &descriptor;
 }
@@ -99,4 +99,4 @@ std::string StateKey(const char* pluginURI)
   return std::string(pluginURI ? pluginURI : "") + "#state";
 }
 
-} // namespace LV2PluginDescriptor
+}  // namespace LV2PluginDescriptor

@@ -20,4 +20,4 @@ const LV2_Descriptor* Describe(const char* uri, MakeFn make);
 // The URI of the plug-in's state property.
 std::string StateKey(const char* pluginURI);
 
-} // namespace LV2PluginDescriptor
+}  // namespace LV2PluginDescriptor

@@ -23,17 +23,24 @@ namespace {
 void Prefixes(std::FILE* f)
 {
   std::fprintf(f,
-               "@prefix bufsz: <" LV2_BUF_SIZE_PREFIX "> .\n"
+               "@prefix bufsz: <" LV2_BUF_SIZE_PREFIX
+               "> .\n"
                "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
                "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
-               "@prefix lv2: <" LV2_CORE_PREFIX "> .\n"
-               "@prefix opts: <" LV2_OPTIONS_PREFIX "> .\n"
-               "@prefix pset: <" LV2_PRESETS_PREFIX "> .\n"
+               "@prefix lv2: <" LV2_CORE_PREFIX
+               "> .\n"
+               "@prefix opts: <" LV2_OPTIONS_PREFIX
+               "> .\n"
+               "@prefix pset: <" LV2_PRESETS_PREFIX
+               "> .\n"
                "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
-               "@prefix state: <" LV2_STATE_PREFIX "> .\n"
-               "@prefix ui: <" LV2_UI_PREFIX "> .\n"
-               "@prefix units: <" LV2_UNITS_PREFIX "> .\n"
+               "@prefix state: <" LV2_STATE_PREFIX
+               "> .\n"
+               "@prefix ui: <" LV2_UI_PREFIX
+               "> .\n"
+               "@prefix units: <" LV2_UNITS_PREFIX
+               "> .\n"
                "@prefix urid: <" LV2_URID_PREFIX "> .\n\n");
 }
 
@@ -104,8 +111,11 @@ void WriteAudioPort(std::FILE* f, bool input, uint32_t index, int ch, int n, boo
                "        lv2:symbol \"%s\" ;\n"
                "        lv2:name \"%s\" ;\n"
                "    ]%s\n",
-               input ? "lv2:InputPort" : "lv2:OutputPort", index, AudioSymbol(dir, ch, n).c_str(),
-               AudioName(input ? "In" : "Out", ch, n).c_str(), last ? " ;" : " ,");
+               input ? "lv2:InputPort" : "lv2:OutputPort",
+               index,
+               AudioSymbol(dir, ch, n).c_str(),
+               AudioName(input ? "In" : "Out", ch, n).c_str(),
+               last ? " ;" : " ,");
 }
 
 void WriteControlPort(std::FILE* f, uint32_t index, const IParam* p, const LV2ParamExtras& x, bool last)
@@ -119,8 +129,12 @@ void WriteControlPort(std::FILE* f, uint32_t index, const IParam* p, const LV2Pa
                "        lv2:default %s ;\n"
                "        lv2:minimum %s ;\n"
                "        lv2:maximum %s ;\n",
-               index, Quoted(Symbol(p->GetNameForHost()).c_str()).c_str(), Quoted(p->GetNameForHost()).c_str(),
-               Value(p, p->GetDefault()).c_str(), Value(p, p->GetMin()).c_str(), Value(p, p->GetMax()).c_str());
+               index,
+               Quoted(Symbol(p->GetNameForHost()).c_str()).c_str(),
+               Quoted(p->GetNameForHost()).c_str(),
+               Value(p, p->GetDefault()).c_str(),
+               Value(p, p->GetMin()).c_str(),
+               Value(p, p->GetMax()).c_str());
   std::string props;
   auto add = [&](const char* prop) { props += (props.empty() ? "" : " , ") + std::string(prop); };
   if (IsStepped(p)) add("lv2:integer");
@@ -130,7 +144,9 @@ void WriteControlPort(std::FILE* f, uint32_t index, const IParam* p, const LV2Pa
   if (x.enabledDesignation) std::fprintf(f, "        lv2:designation lv2:enabled ;\n");
   if (x.unit) std::fprintf(f, "        units:unit %s ;\n", x.unit);
   for (int k = 0; k < x.nStepLabels; ++k)
-    std::fprintf(f, "        lv2:scalePoint [ rdfs:label %s ; rdf:value %s ] ;\n", Quoted(x.stepLabels[k]).c_str(),
+    std::fprintf(f,
+                 "        lv2:scalePoint [ rdfs:label %s ; rdf:value %s ] ;\n",
+                 Quoted(x.stepLabels[k]).c_str(),
                  Value(p, p->GetMin() + k * p->GetStep()).c_str());
   std::fprintf(f, "    ]%s\n", last ? " ." : " ,");
 }
@@ -140,7 +156,7 @@ bool Finish(std::FILE* f)
   return std::fflush(f) == 0 && !std::ferror(f);
 }
 
-} // namespace
+}  // namespace
 
 std::string Symbol(const char* name)
 {
@@ -163,14 +179,21 @@ std::string PresetURI(const LV2PluginDescription& d, int idx)
 bool WriteManifest(std::FILE* f, const LV2PluginDescription& d, IEffectBase& plug)
 {
   Prefixes(f);
-  std::fprintf(f, "<%s>\n    a lv2:Plugin ;\n    lv2:binary <%s> ;\n    rdfs:seeAlso <%s> .\n", d.uri, d.binary,
-               d.pluginFile);
+  std::fprintf(
+      f, "<%s>\n    a lv2:Plugin ;\n    lv2:binary <%s> ;\n    rdfs:seeAlso <%s> .\n", d.uri, d.binary, d.pluginFile);
   if (d.uiURI)
-    std::fprintf(f, "\n<%s>\n    a %s ;\n    ui:binary <%s> ;\n    rdfs:seeAlso <%s> .\n", d.uiURI, d.uiClass,
-                 d.uiBinary, d.pluginFile);
+    std::fprintf(f,
+                 "\n<%s>\n    a %s ;\n    ui:binary <%s> ;\n    rdfs:seeAlso <%s> .\n",
+                 d.uiURI,
+                 d.uiClass,
+                 d.uiBinary,
+                 d.pluginFile);
   for (int i = 0; i < plug.NPresets(); ++i)
-    std::fprintf(f, "\n<%s>\n    a pset:Preset ;\n    lv2:appliesTo <%s> ;\n    rdfs:seeAlso <%s> .\n",
-                 PresetURI(d, i).c_str(), d.uri, d.presetFile);
+    std::fprintf(f,
+                 "\n<%s>\n    a pset:Preset ;\n    lv2:appliesTo <%s> ;\n    rdfs:seeAlso <%s> .\n",
+                 PresetURI(d, i).c_str(),
+                 d.uri,
+                 d.presetFile);
   return Finish(f);
 }
 
@@ -189,8 +212,14 @@ bool WritePlugin(std::FILE* f, const LV2PluginDescription& d, IEffectBase& plug)
                "    lv2:optionalFeature lv2:hardRTCapable , urid:map , opts:options ;\n"
                "    opts:supportedOption bufsz:maxBlockLength , bufsz:nominalBlockLength ;\n"
                "    lv2:extensionData state:interface ;\n",
-               d.uri, d.pluginClass, Quoted(plug.GetEffectName()).c_str(), d.license,
-               Quoted(plug.GetMfrName()).c_str(), d.makerURI, (version >> 8) & 0xFF, version & 0xFF);
+               d.uri,
+               d.pluginClass,
+               Quoted(plug.GetEffectName()).c_str(),
+               d.license,
+               Quoted(plug.GetMfrName()).c_str(),
+               d.makerURI,
+               (version >> 8) & 0xFF,
+               version & 0xFF);
   if (d.uiURI) std::fprintf(f, "    ui:ui <%s> ;\n", d.uiURI);
   std::fprintf(f, "    lv2:port\n");
 
@@ -212,7 +241,8 @@ bool WritePlugin(std::FILE* f, const LV2PluginDescription& d, IEffectBase& plug)
                  "        urid:map , opts:options ;\n"
                  "    opts:supportedOption ui:scaleFactor ;\n"
                  "    lv2:extensionData ui:idleInterface , opts:interface , ui:resize .\n",
-                 d.uiURI, d.uiClass);
+                 d.uiURI,
+                 d.uiClass);
   return Finish(f);
 }
 
@@ -222,8 +252,11 @@ bool WritePresets(std::FILE* f, const LV2PluginDescription& d, IEffectBase& plug
   for (int k = 0; k < plug.NPresets(); ++k)
   {
     IPreset* preset = plug.GetPreset(k);
-    std::fprintf(f, "<%s>\n    a pset:Preset ;\n    lv2:appliesTo <%s> ;\n    rdfs:label %s", PresetURI(d, k).c_str(),
-                 d.uri, Quoted(preset->mName).c_str());
+    std::fprintf(f,
+                 "<%s>\n    a pset:Preset ;\n    lv2:appliesTo <%s> ;\n    rdfs:label %s",
+                 PresetURI(d, k).c_str(),
+                 d.uri,
+                 Quoted(preset->mName).c_str());
     // The slot's chunk holds the plain values in parameter order.
     int pos = 0;
     for (int i = 0; i < plug.NParams(); ++i)
@@ -232,7 +265,9 @@ bool WritePresets(std::FILE* f, const LV2PluginDescription& d, IEffectBase& plug
       pos = preset->mChunk.Get(&v, pos);
       if (pos < 0) return false;
       const IParam* p = plug.GetParam(i);
-      std::fprintf(f, " ;\n    lv2:port [ lv2:symbol %s ; pset:value %s ]", Quoted(Symbol(p->GetNameForHost()).c_str()).c_str(),
+      std::fprintf(f,
+                   " ;\n    lv2:port [ lv2:symbol %s ; pset:value %s ]",
+                   Quoted(Symbol(p->GetNameForHost()).c_str()).c_str(),
                    Decimal(v).c_str());
     }
     std::fprintf(f, " .\n\n");
@@ -267,4 +302,4 @@ bool WriteBundle(const std::string& folder, const LV2PluginDescription& d, IEffe
   return true;
 }
 
-} // namespace LV2Turtle
+}  // namespace LV2Turtle

@@ -54,4 +54,4 @@ bool WritePresets(std::FILE* f, const LV2PluginDescription& d, IEffectBase& plug
 // stderr, when a file cannot be written.
 bool WriteBundle(const std::string& folder, const LV2PluginDescription& d, IEffectBase& plug);
 
-} // namespace LV2Turtle
+}  // namespace LV2Turtle

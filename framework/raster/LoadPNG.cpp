@@ -19,11 +19,20 @@ constexpr png_uint_32 kMaxCachedChunks = 16;
 
 // libpng's memory comes from the C++ allocator, so the process's
 // allocation accounting sees every byte a picture costs.
-png_voidp Allocate(png_structp, png_alloc_size_t size) { return ::operator new(size, std::nothrow); }
-void Release(png_structp, png_voidp p) { ::operator delete(p); }
+png_voidp Allocate(png_structp, png_alloc_size_t size)
+{
+  return ::operator new(size, std::nothrow);
+}
+void Release(png_structp, png_voidp p)
+{
+  ::operator delete(p);
+}
 
 // Errors leave through libpng's jump buffer; nothing is printed.
-[[noreturn]] void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void OnError(png_structp png, png_const_charp)
+{
+  png_longjmp(png, 1);
+}
 void OnWarning(png_structp, png_const_charp) {}
 
 // libpng delivers straight alpha; the compositing works on premultiplied.
@@ -94,8 +103,8 @@ bool Decode(Decoding& d)
   const png_uint_32 w = png_get_image_width(d.png, d.info);
   const png_uint_32 h = png_get_image_height(d.png, d.info);
   // Refuse absurd sizes before anything is allocated for the pixels.
-  if (w < 1 || h < 1 || w > png_uint_32(RasterImage::kMaxDimension) ||
-      h > png_uint_32(RasterImage::kMaxDimension) || int64_t(w) * h > RasterImage::kMaxPixels)
+  if (w < 1 || h < 1 || w > png_uint_32(RasterImage::kMaxDimension) || h > png_uint_32(RasterImage::kMaxDimension) ||
+      int64_t(w) * h > RasterImage::kMaxPixels)
     return false;
 
   RequestBGRA(d.png, d.info);
@@ -111,12 +120,12 @@ bool Decode(Decoding& d)
   // keeps what the earlier passes wrote.
   for (int pass = 0; pass < passes; ++pass)
     for (png_uint_32 y = 0; y < h; ++y)
-      png_read_row(d.png, reinterpret_cast<png_bytep>(d.image->getPixels() + int64_t(y) * d.image->getRowSpan()),
-                   nullptr);
+      png_read_row(
+          d.png, reinterpret_cast<png_bytep>(d.image->getPixels() + int64_t(y) * d.image->getRowSpan()), nullptr);
   return true;
 }
 
-} // namespace
+}  // namespace
 
 RasterImage* LoadPNG(const char* path, RasterImage* reuse)
 {

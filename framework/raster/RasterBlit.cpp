@@ -17,7 +17,7 @@ public:
   static bool Compositing(ERasterBlend mode, float weight, RasterImage& dst, pixman_op_t* op, pixman_image_t** mask,
                           bool* opaque)
   {
-    if (!(weight > 0.0f)) return false; // also NaN
+    if (!(weight > 0.0f)) return false;  // also NaN
     *mask = nullptr;
     if (weight < 1.0f)
     {
@@ -30,18 +30,18 @@ public:
     *opaque = false;
     switch (mode)
     {
-    case ERasterBlend::kOver: break;
-    // An opaque view of the source composited "over" is a plain copy at full
-    // weight and a mix by the weight alone below it.
-    case ERasterBlend::kCopy: *opaque = true; break;
-    case ERasterBlend::kAdditive: *op = PIXMAN_OP_ADD; break;
-    case ERasterBlend::kDodge: *op = PIXMAN_OP_COLOR_DODGE; break;
+      case ERasterBlend::kOver: break;
+      // An opaque view of the source composited "over" is a plain copy at full
+      // weight and a mix by the weight alone below it.
+      case ERasterBlend::kCopy: *opaque = true; break;
+      case ERasterBlend::kAdditive: *op = PIXMAN_OP_ADD; break;
+      case ERasterBlend::kDodge: *op = PIXMAN_OP_COLOR_DODGE; break;
     }
     return true;
   }
 
-  static bool BlitScaled(RasterScaledArea& area, double originX, double originY, RasterImage& dst, int clipL,
-                         int clipT, int clipR, int clipB, ERasterBlend mode, float weight)
+  static bool BlitScaled(RasterScaledArea& area, double originX, double originY, RasterImage& dst, int clipL, int clipT,
+                         int clipR, int clipB, ERasterBlend mode, float weight)
   {
     if (!std::isfinite(originX) || !std::isfinite(originY)) return false;
     const int l = std::max(clipL, 0), t = std::max(clipT, 0);
@@ -72,15 +72,35 @@ public:
     return true;
   }
 
-  static bool Blit(const RasterImage& src, int srcX, int srcY, int w, int h, RasterImage& dst, int dstX,
-                   int dstY, ERasterBlend mode, float weight)
+  static bool Blit(const RasterImage& src, int srcX, int srcY, int w, int h, RasterImage& dst, int dstX, int dstY,
+                   ERasterBlend mode, float weight)
   {
     // Clip in 64 bits so that no coordinate arithmetic can overflow.
     int64_t sx = srcX, sy = srcY, dx = dstX, dy = dstY, cw = w, ch = h;
-    if (sx < 0) { dx -= sx; cw += sx; sx = 0; }
-    if (sy < 0) { dy -= sy; ch += sy; sy = 0; }
-    if (dx < 0) { sx -= dx; cw += dx; dx = 0; }
-    if (dy < 0) { sy -= dy; ch += dy; dy = 0; }
+    if (sx < 0)
+    {
+      dx -= sx;
+      cw += sx;
+      sx = 0;
+    }
+    if (sy < 0)
+    {
+      dy -= sy;
+      ch += sy;
+      sy = 0;
+    }
+    if (dx < 0)
+    {
+      sx -= dx;
+      cw += dx;
+      dx = 0;
+    }
+    if (dy < 0)
+    {
+      sy -= dy;
+      ch += dy;
+      dy = 0;
+    }
     cw = std::min({cw, int64_t(src.mWidth) - sx, int64_t(dst.mWidth) - dx});
     ch = std::min({ch, int64_t(src.mHeight) - sy, int64_t(dst.mHeight) - dy});
     if (cw <= 0 || ch <= 0) return false;
@@ -91,8 +111,18 @@ public:
     if (!Compositing(mode, weight, dst, &op, &mask, &opaque)) return false;
     pixman_image_t* source = opaque ? src.mOpaqueView : src.mImage;
 
-    pixman_image_composite32(op, source, mask, dst.mImage, int32_t(sx), int32_t(sy), 0, 0, int32_t(dx),
-                             int32_t(dy), int32_t(cw), int32_t(ch));
+    pixman_image_composite32(op,
+                             source,
+                             mask,
+                             dst.mImage,
+                             int32_t(sx),
+                             int32_t(sy),
+                             0,
+                             0,
+                             int32_t(dx),
+                             int32_t(dy),
+                             int32_t(cw),
+                             int32_t(ch));
     return true;
   }
 };

@@ -21,9 +21,15 @@ bool SetSmoothingFilter(pixman_image_t* image, double scale)
   {
     const pixman_fixed_t sourcePerDevice = pixman_double_to_fixed(1.0 / scale);
     int nValues = 0;
-    pixman_fixed_t* params = pixman_filter_create_separable_convolution(
-      &nValues, sourcePerDevice, sourcePerDevice, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_BOX,
-      PIXMAN_KERNEL_BOX, 4, 4);
+    pixman_fixed_t* params = pixman_filter_create_separable_convolution(&nValues,
+                                                                        sourcePerDevice,
+                                                                        sourcePerDevice,
+                                                                        PIXMAN_KERNEL_IMPULSE,
+                                                                        PIXMAN_KERNEL_IMPULSE,
+                                                                        PIXMAN_KERNEL_BOX,
+                                                                        PIXMAN_KERNEL_BOX,
+                                                                        4,
+                                                                        4);
     bool ok = false;
     if (params)
     {
@@ -35,8 +41,7 @@ bool SetSmoothingFilter(pixman_image_t* image, double scale)
   return pixman_image_set_filter(image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
 }
 
-pixman_image_t* MakeView(pixman_format_code_t format, const RasterImage& src, int x, int y, int w, int h,
-                         double scale)
+pixman_image_t* MakeView(pixman_format_code_t format, const RasterImage& src, int x, int y, int w, int h, double scale)
 {
   // The area's first pixel and the source's row stride: no copy.
   uint32_t* first = const_cast<uint32_t*>(src.getPixels()) + int64_t(y) * src.getRowSpan() + x;
@@ -51,7 +56,7 @@ pixman_image_t* MakeView(pixman_format_code_t format, const RasterImage& src, in
   return image;
 }
 
-} // namespace
+}  // namespace
 
 RasterScaledArea* RasterScaledArea::Create(const RasterImage& src, int x, int y, int w, int h, double scale)
 {

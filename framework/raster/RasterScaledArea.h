@@ -37,6 +37,6 @@ private:
   const RasterImage* mSource = nullptr;
   int mX = 0, mY = 0, mW = 0, mH = 0;
   double mScale = 1.0;
-  pixman_image* mImage = nullptr;      // the area as premultiplied ARGB
-  pixman_image* mOpaqueView = nullptr; // the same pixels with alpha ignored
+  pixman_image* mImage = nullptr;       // the area as premultiplied ARGB
+  pixman_image* mOpaqueView = nullptr;  // the same pixels with alpha ignored
 };

@@ -9,154 +9,139 @@
 
 using namespace Steinberg;
 
-IEffectVST3View::IEffectVST3View (IEffectVST3* owner) : mOwner (owner)
+IEffectVST3View::IEffectVST3View(IEffectVST3* owner) : mOwner(owner)
 {
-	if (mOwner)
-		mOwner->addRef ();
+  if (mOwner) mOwner->addRef();
 }
 
-IEffectVST3View::~IEffectVST3View ()
+IEffectVST3View::~IEffectVST3View()
 {
-	// A host may release the view without calling removed(): the window this
-	// view opened must not outlive it. One another view opened since stays.
-	IGraphics* graphics = mOwner ? mOwner->GetGUI () : nullptr;
-	if (graphics && mOpenedWindow && graphics->GetWindow () == mOpenedWindow)
-		CloseEditor (graphics);
-	ReleaseRunLoop ();
-	if (mOwner)
-	{
-		mOwner->removeDependentView (this);
-		mOwner->release ();
-	}
+  // A host may release the view without calling removed(): the window this
+  // view opened must not outlive it. One another view opened since stays.
+  IGraphics* graphics = mOwner ? mOwner->GetGUI() : nullptr;
+  if (graphics && mOpenedWindow && graphics->GetWindow() == mOpenedWindow) CloseEditor(graphics);
+  ReleaseRunLoop();
+  if (mOwner)
+  {
+    mOwner->removeDependentView(this);
+    mOwner->release();
+  }
 }
 
-tresult PLUGIN_API IEffectVST3View::isPlatformTypeSupported (FIDString type)
+tresult PLUGIN_API IEffectVST3View::isPlatformTypeSupported(FIDString type)
 {
-	if (mOwner && mOwner->GetGUI () && type && std::strcmp (type, kPlatformType) == 0)
-		return kResultTrue;
-	return kResultFalse;
+  if (mOwner && mOwner->GetGUI() && type && std::strcmp(type, kPlatformType) == 0) return kResultTrue;
+  return kResultFalse;
 }
 
-tresult PLUGIN_API IEffectVST3View::attached (void* parent, FIDString type)
+tresult PLUGIN_API IEffectVST3View::attached(void* parent, FIDString type)
 {
-	IGraphics* graphics = mOwner ? mOwner->GetGUI () : nullptr;
-	if (!graphics || !type || std::strcmp (type, kPlatformType) != 0)
-		return kResultFalse;
+  IGraphics* graphics = mOwner ? mOwner->GetGUI() : nullptr;
+  if (!graphics || !type || std::strcmp(type, kPlatformType) != 0) return kResultFalse;
 
-	// The host's frame offers its run loop; timers and X events go through it.
-	if (!mRunLoop && plugFrame)
-	{
-		void* runLoop = nullptr;
-		if (plugFrame->queryInterface (Linux::IRunLoop::iid, &runLoop) == kResultOk)
-			mRunLoop = static_cast<Linux::IRunLoop*> (runLoop);
-	}
-	if (mRunLoop && !mRunLoopBridge)
-		mRunLoopBridge = RunLoopBridge::Make (mRunLoop);
-	graphics->SetHostRunLoop (mRunLoopBridge);
-	mOpenedWindow = graphics->OpenWindow (parent);
-	if (!mOpenedWindow)
-	{
-		graphics->SetHostRunLoop (nullptr);
-		return kResultFalse;
-	}
-	mOwner->OnGUIOpen ();
-	return kResultOk;
+  // The host's frame offers its run loop; timers and X events go through it.
+  if (!mRunLoop && plugFrame)
+  {
+    void* runLoop = nullptr;
+    if (plugFrame->queryInterface(Linux::IRunLoop::iid, &runLoop) == kResultOk)
+      mRunLoop = static_cast<Linux::IRunLoop*>(runLoop);
+  }
+  if (mRunLoop && !mRunLoopBridge) mRunLoopBridge = RunLoopBridge::Make(mRunLoop);
+  graphics->SetHostRunLoop(mRunLoopBridge);
+  mOpenedWindow = graphics->OpenWindow(parent);
+  if (!mOpenedWindow)
+  {
+    graphics->SetHostRunLoop(nullptr);
+    return kResultFalse;
+  }
+  mOwner->OnGUIOpen();
+  return kResultOk;
 }
 
-tresult PLUGIN_API IEffectVST3View::removed ()
+tresult PLUGIN_API IEffectVST3View::removed()
 {
-	if (IGraphics* graphics = mOwner ? mOwner->GetGUI () : nullptr)
-		CloseEditor (graphics);
-	ReleaseRunLoop ();
-	return CPluginView::removed ();
+  if (IGraphics* graphics = mOwner ? mOwner->GetGUI() : nullptr) CloseEditor(graphics);
+  ReleaseRunLoop();
+  return CPluginView::removed();
 }
 
-void IEffectVST3View::CloseEditor (IGraphics* graphics)
+void IEffectVST3View::CloseEditor(IGraphics* graphics)
 {
-	mOwner->OnGUIClose ();
-	graphics->CloseWindow ();
-	graphics->SetHostRunLoop (nullptr);
-	mOpenedWindow = nullptr;
+  mOwner->OnGUIClose();
+  graphics->CloseWindow();
+  graphics->SetHostRunLoop(nullptr);
+  mOpenedWindow = nullptr;
 }
 
-void IEffectVST3View::ReleaseRunLoop ()
+void IEffectVST3View::ReleaseRunLoop()
 {
-	if (mRunLoopBridge)
-	{
-		mRunLoopBridge->Release ();
-		mRunLoopBridge = nullptr;
-	}
-	if (mRunLoop)
-	{
-		mRunLoop->release ();
-		mRunLoop = nullptr;
-	}
+  if (mRunLoopBridge)
+  {
+    mRunLoopBridge->Release();
+    mRunLoopBridge = nullptr;
+  }
+  if (mRunLoop)
+  {
+    mRunLoop->release();
+    mRunLoop = nullptr;
+  }
 }
 
-tresult PLUGIN_API IEffectVST3View::getSize (ViewRect* size)
+tresult PLUGIN_API IEffectVST3View::getSize(ViewRect* size)
 {
-	IGraphics* graphics = mOwner ? mOwner->GetGUI () : nullptr;
-	if (!graphics)
-		return kResultFalse;
-	if (!size)
-		return kInvalidArgument;
-	*size = ViewRect (0, 0, graphics->DeviceWidth (), graphics->DeviceHeight ());
-	return kResultOk;
+  IGraphics* graphics = mOwner ? mOwner->GetGUI() : nullptr;
+  if (!graphics) return kResultFalse;
+  if (!size) return kInvalidArgument;
+  *size = ViewRect(0, 0, graphics->DeviceWidth(), graphics->DeviceHeight());
+  return kResultOk;
 }
 
-tresult PLUGIN_API IEffectVST3View::checkSizeConstraint (ViewRect* rect)
+tresult PLUGIN_API IEffectVST3View::checkSizeConstraint(ViewRect* rect)
 {
-	IGraphics* graphics = mOwner ? mOwner->GetGUI () : nullptr;
-	if (!graphics || !rect)
-		return kResultFalse;
-	rect->right = rect->left + graphics->DeviceWidth ();
-	rect->bottom = rect->top + graphics->DeviceHeight ();
-	return kResultTrue;
+  IGraphics* graphics = mOwner ? mOwner->GetGUI() : nullptr;
+  if (!graphics || !rect) return kResultFalse;
+  rect->right = rect->left + graphics->DeviceWidth();
+  rect->bottom = rect->top + graphics->DeviceHeight();
+  return kResultTrue;
 }
 
-tresult PLUGIN_API IEffectVST3View::setContentScaleFactor (ScaleFactor factor)
+tresult PLUGIN_API IEffectVST3View::setContentScaleFactor(ScaleFactor factor)
 {
-	IGraphics* graphics = mOwner ? mOwner->GetGUI () : nullptr;
-	if (!graphics || !EditorScale::IsAcceptedScale (factor))
-		return kResultFalse;
-	const int oldWidth = graphics->DeviceWidth (), oldHeight = graphics->DeviceHeight ();
-	if (!graphics->SetScale (factor))
-		return kResultFalse;
-	// Hosts call this before attaching as well as after: only an open
-	// editor has a size the host must change.
-	if (graphics->WindowIsOpen () &&
-	    (graphics->DeviceWidth () != oldWidth || graphics->DeviceHeight () != oldHeight))
-		resize (graphics->DeviceWidth (), graphics->DeviceHeight ());
-	return kResultTrue;
+  IGraphics* graphics = mOwner ? mOwner->GetGUI() : nullptr;
+  if (!graphics || !EditorScale::IsAcceptedScale(factor)) return kResultFalse;
+  const int oldWidth = graphics->DeviceWidth(), oldHeight = graphics->DeviceHeight();
+  if (!graphics->SetScale(factor)) return kResultFalse;
+  // Hosts call this before attaching as well as after: only an open
+  // editor has a size the host must change.
+  if (graphics->WindowIsOpen() && (graphics->DeviceWidth() != oldWidth || graphics->DeviceHeight() != oldHeight))
+    resize(graphics->DeviceWidth(), graphics->DeviceHeight());
+  return kResultTrue;
 }
 
-tresult PLUGIN_API IEffectVST3View::queryInterface (const TUID iid, void** obj)
+tresult PLUGIN_API IEffectVST3View::queryInterface(const TUID iid, void** obj)
 {
-	QUERY_INTERFACE (iid, obj, IPlugViewContentScaleSupport::iid, IPlugViewContentScaleSupport)
-	return CPluginView::queryInterface (iid, obj);
+  QUERY_INTERFACE(iid, obj, IPlugViewContentScaleSupport::iid, IPlugViewContentScaleSupport)
+  return CPluginView::queryInterface(iid, obj);
 }
 
-tresult PLUGIN_API IEffectVST3View::onSize (ViewRect* newSize)
+tresult PLUGIN_API IEffectVST3View::onSize(ViewRect* newSize)
 {
-	if (!newSize)
-		return kResultOk;
-	rect = *newSize;
-	if (mAwaitingResize)
-	{
-		if (mOwner)
-			mOwner->OnWindowResize ();
-		mAwaitingResize = false;
-	}
-	return kResultOk;
+  if (!newSize) return kResultOk;
+  rect = *newSize;
+  if (mAwaitingResize)
+  {
+    if (mOwner) mOwner->OnWindowResize();
+    mAwaitingResize = false;
+  }
+  return kResultOk;
 }
 
-void IEffectVST3View::resize (int width, int height)
+void IEffectVST3View::resize(int width, int height)
 {
-	// Without a frame nothing was asked of the host, so a later onSize is
-	// not the answer to a request.
-	if (!plugFrame)
-		return;
-	mAwaitingResize = true;
-	ViewRect r (0, 0, width, height);
-	plugFrame->resizeView (this, &r);
+  // Without a frame nothing was asked of the host, so a later onSize is
+  // not the answer to a request.
+  if (!plugFrame) return;
+  mAwaitingResize = true;
+  ViewRect r(0, 0, width, height);
+  plugFrame->resizeView(this, &r);
 }

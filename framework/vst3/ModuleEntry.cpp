@@ -23,114 +23,128 @@ bool gBundleRegistered = false;
 Steinberg::CPluginFactory* gPluginFactory = nullptr;
 
 // Any function of this module: dladdr on it names the file we were loaded from.
-void AnchorForDladdr () {}
+void AnchorForDladdr() {}
 
-void FindModulePath ()
+void FindModulePath()
 {
-	if (gPath[0])
-		return;
-	Dl_info info {};
-	if (dladdr (reinterpret_cast<void*> (&AnchorForDladdr), &info) == 0 || !info.dli_fname)
-		return;
-	std::strncpy (gPath, info.dli_fname, kPathSize - 1);
-	gPath[kPathSize - 1] = 0;
+  if (gPath[0]) return;
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&AnchorForDladdr), &info) == 0 || !info.dli_fname) return;
+  std::strncpy(gPath, info.dli_fname, kPathSize - 1);
+  gPath[kPathSize - 1] = 0;
 
-	// <bundle>/Contents/<arch>-linux/<name>.so -> <bundle>
-	char folder[kPathSize];
-	std::memcpy (folder, gPath, kPathSize);
-	auto stripLast = [&folder] (const char* mustBe) {
-		char* slash = std::strrchr (folder, '/');
-		if (!slash || slash == folder)
-			return false;
-		if (mustBe && std::strcmp (slash + 1, mustBe) != 0)
-			return false;
-		*slash = 0;
-		return true;
-	};
-	if (!stripLast (nullptr) || !stripLast (nullptr) || !stripLast ("Contents"))
-		return;
-	std::memcpy (gBundleFolder, folder, kPathSize);
+  // <bundle>/Contents/<arch>-linux/<name>.so -> <bundle>
+  char folder[kPathSize];
+  std::memcpy(folder, gPath, kPathSize);
+  auto stripLast = [&folder](const char* mustBe) {
+    char* slash = std::strrchr(folder, '/');
+    if (!slash || slash == folder) return false;
+    if (mustBe && std::strcmp(slash + 1, mustBe) != 0) return false;
+    *slash = 0;
+    return true;
+  };
+  if (!stripLast(nullptr) || !stripLast(nullptr) || !stripLast("Contents")) return;
+  std::memcpy(gBundleFolder, folder, kPathSize);
 }
 
-void RegisterForPictures ()
+void RegisterForPictures()
 {
-	if (gBundleRegistered || !gBundleIdentifier || !gBundleFolder[0])
-		return;
-	gBundleRegistered = RegisterBundle (gBundleIdentifier, gBundleFolder);
+  if (gBundleRegistered || !gBundleIdentifier || !gBundleFolder[0]) return;
+  gBundleRegistered = RegisterBundle(gBundleIdentifier, gBundleFolder);
 }
 
-void UnregisterForPictures ()
+void UnregisterForPictures()
 {
-	if (!gBundleRegistered)
-		return;
-	UnregisterBundle (gBundleIdentifier);
-	gBundleRegistered = false;
+  if (!gBundleRegistered) return;
+  UnregisterBundle(gBundleIdentifier);
+  gBundleRegistered = false;
 }
 
-} // namespace
+}  // namespace
 
-bool InitModule () { return true; }
-bool DeinitModule () { return true; }
-
-bool BundleEntry (void* bundleRef)
+bool InitModule()
 {
-	if (bundleRef)
-	{
-		++bundleRefCounter;
-		try
-		{
-			gBundleRefs.push_back (bundleRef);
-		}
-		catch (const std::bad_alloc&)
-		{
-			// Counted but not listed: nothing to drop for it later.
-		}
-		if (!moduleHandle)
-		{
-			moduleHandle = bundleRef;
-			ghInst = bundleRef;
-			FindModulePath ();
-		}
-		RegisterForPictures ();
-	}
-	return InitModule ();
+  return true;
+}
+bool DeinitModule()
+{
+  return true;
 }
 
-bool BundleExit ()
+bool BundleEntry(void* bundleRef)
 {
-	if (!DeinitModule ())
-		return false;
-	if (--bundleRefCounter == 0)
-	{
-		gBundleRefs.clear ();
-		UnregisterForPictures ();
-	}
-	return true;
+  if (bundleRef)
+  {
+    ++bundleRefCounter;
+    try
+    {
+      gBundleRefs.push_back(bundleRef);
+    }
+    catch (const std::bad_alloc&)
+    {
+      // Counted but not listed: nothing to drop for it later.
+    }
+    if (!moduleHandle)
+    {
+      moduleHandle = bundleRef;
+      ghInst = bundleRef;
+      FindModulePath();
+    }
+    RegisterForPictures();
+  }
+  return InitModule();
 }
 
-void SetBundleIdentifier (const char* identifier)
+bool BundleExit()
 {
-	if (!gBundleIdentifier)
-		gBundleIdentifier = identifier;
+  if (!DeinitModule()) return false;
+  if (--bundleRefCounter == 0)
+  {
+    gBundleRefs.clear();
+    UnregisterForPictures();
+  }
+  return true;
 }
 
-void EnsureBundleRegistered ()
+void SetBundleIdentifier(const char* identifier)
 {
-	FindModulePath ();
-	RegisterForPictures ();
+  if (!gBundleIdentifier) gBundleIdentifier = identifier;
 }
 
-int32_t BundleRefCounter () { return bundleRefCounter; }
-int NumRetainedBundles () { return static_cast<int> (gBundleRefs.size ()); }
-void* RetainedBundle (int index)
+void EnsureBundleRegistered()
 {
-	if (index < 0 || index >= NumRetainedBundles ())
-		return nullptr;
-	return gBundleRefs[static_cast<size_t> (index)];
+  FindModulePath();
+  RegisterForPictures();
 }
-void* ModuleHandle () { return moduleHandle; }
-const char* ModulePath () { return gPath; }
-const char* BundleFolder () { return gBundleFolder; }
-Steinberg::CPluginFactory*& PluginFactorySlot () { return gPluginFactory; }
 
-} // namespace VST3Module
+int32_t BundleRefCounter()
+{
+  return bundleRefCounter;
+}
+int NumRetainedBundles()
+{
+  return static_cast<int>(gBundleRefs.size());
+}
+void* RetainedBundle(int index)
+{
+  if (index < 0 || index >= NumRetainedBundles()) return nullptr;
+  return gBundleRefs[static_cast<size_t>(index)];
+}
+void* ModuleHandle()
+{
+  return moduleHandle;
+}
+const char* ModulePath()
+{
+  return gPath;
+}
+const char* BundleFolder()
+{
+  return gBundleFolder;
+}
+Steinberg::CPluginFactory*& PluginFactorySlot()
+{
+  return gPluginFactory;
+}
+
+}  // namespace VST3Module

@@ -12,36 +12,38 @@
 // Hosts serialise these calls; they take no lock.
 #include <cstdint>
 
-namespace Steinberg { class CPluginFactory; }
+namespace Steinberg {
+class CPluginFactory;
+}
 
 namespace VST3Module {
 
 constexpr int kPathSize = 2048;
 
 // The plug-in's start and end hooks; both answer true.
-bool InitModule ();
-bool DeinitModule ();
+bool InitModule();
+bool DeinitModule();
 
-bool BundleEntry (void* bundleRef);
-bool BundleExit ();
+bool BundleEntry(void* bundleRef);
+bool BundleExit();
 
 // The bundle identifier registered for picture lookup while the module is
 // entered (set once by the plug-in before the first entry).
-void SetBundleIdentifier (const char* identifier);
+void SetBundleIdentifier(const char* identifier);
 
 // Makes sure the module's path is known and the bundle registered, for hosts
 // that ask for the factory without entering the module first.
-void EnsureBundleRegistered ();
+void EnsureBundleRegistered();
 
 // For tests and the factory.
-int32_t BundleRefCounter ();
-int NumRetainedBundles ();
-void* RetainedBundle (int index);
-void* ModuleHandle ();
-const char* ModulePath ();
+int32_t BundleRefCounter();
+int NumRetainedBundles();
+void* RetainedBundle(int index);
+void* ModuleHandle();
+const char* ModulePath();
 // The module's bundle folder (NAME.vst3), or "" when the module does not sit
 // in a bundle.
-const char* BundleFolder ();
-Steinberg::CPluginFactory*& PluginFactorySlot ();
+const char* BundleFolder();
+Steinberg::CPluginFactory*& PluginFactorySlot();
 
-} // namespace VST3Module
+}  // namespace VST3Module

@@ -10,115 +10,106 @@ using namespace Steinberg::Linux;
 class RunLoopBridge::Handler final : public ITimerHandler, public IEventHandler
 {
 public:
-	explicit Handler (Client* client) : mClient (client) {}
+  explicit Handler(Client* client) : mClient(client) {}
 
-	void Disconnect () { mClient = nullptr; }
+  void Disconnect() { mClient = nullptr; }
 
-	void PLUGIN_API onTimer () override { Call (&Client::OnTick); }
-	void PLUGIN_API onFDIsSet (FileDescriptor) override { Call (&Client::OnFdReady); }
+  void PLUGIN_API onTimer() override { Call(&Client::OnTick); }
+  void PLUGIN_API onFDIsSet(FileDescriptor) override { Call(&Client::OnFdReady); }
 
-	tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-	{
-		if (!obj)
-			return kInvalidArgument;
-		if (FUnknownPrivate::iidEqual (iid, FUnknown_iid) || FUnknownPrivate::iidEqual (iid, ITimerHandler_iid))
-		{
-			addRef ();
-			*obj = static_cast<ITimerHandler*> (this);
-			return kResultOk;
-		}
-		if (FUnknownPrivate::iidEqual (iid, IEventHandler_iid))
-		{
-			addRef ();
-			*obj = static_cast<IEventHandler*> (this);
-			return kResultOk;
-		}
-		*obj = nullptr;
-		return kNoInterface;
-	}
-	uint32 PLUGIN_API addRef () override { return ++mRefCount; }
-	uint32 PLUGIN_API release () override
-	{
-		const uint32 left = --mRefCount;
-		if (left == 0)
-			delete this;
-		return left;
-	}
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+  {
+    if (!obj) return kInvalidArgument;
+    if (FUnknownPrivate::iidEqual(iid, FUnknown_iid) || FUnknownPrivate::iidEqual(iid, ITimerHandler_iid))
+    {
+      addRef();
+      *obj = static_cast<ITimerHandler*>(this);
+      return kResultOk;
+    }
+    if (FUnknownPrivate::iidEqual(iid, IEventHandler_iid))
+    {
+      addRef();
+      *obj = static_cast<IEventHandler*>(this);
+      return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  uint32 PLUGIN_API addRef() override { return ++mRefCount; }
+  uint32 PLUGIN_API release() override
+  {
+    const uint32 left = --mRefCount;
+    if (left == 0) delete this;
+    return left;
+  }
 
 private:
-	~Handler () = default;
+  ~Handler() = default;
 
-	void Call (void (Client::*entry) ())
-	{
-		if (!mClient)
-			return;
-		// A Detach from inside the call lets the host drop its references;
-		// this one keeps the handler alive until the call has returned.
-		addRef ();
-		(mClient->*entry) ();
-		release ();
-	}
+  void Call(void (Client::*entry)())
+  {
+    if (!mClient) return;
+    // A Detach from inside the call lets the host drop its references;
+    // this one keeps the handler alive until the call has returned.
+    addRef();
+    (mClient->*entry)();
+    release();
+  }
 
-	std::atomic<uint32> mRefCount {1};
-	Client* mClient;
+  std::atomic<uint32> mRefCount{1};
+  Client* mClient;
 };
 
-RunLoopBridge* RunLoopBridge::Make (IRunLoop* hostLoop)
+RunLoopBridge* RunLoopBridge::Make(IRunLoop* hostLoop)
 {
-	return new (std::nothrow) RunLoopBridge (hostLoop);
+  return new (std::nothrow) RunLoopBridge(hostLoop);
 }
 
-RunLoopBridge::~RunLoopBridge ()
+RunLoopBridge::~RunLoopBridge()
 {
-	Detach (mClient);
+  Detach(mClient);
 }
 
-void RunLoopBridge::AddRef ()
+void RunLoopBridge::AddRef()
 {
-	++mRefCount;
+  ++mRefCount;
 }
 
-void RunLoopBridge::Release ()
+void RunLoopBridge::Release()
 {
-	if (--mRefCount == 0)
-		delete this;
+  if (--mRefCount == 0) delete this;
 }
 
-bool RunLoopBridge::Attach (Client* client)
+bool RunLoopBridge::Attach(Client* client)
 {
-	if (!client || !mHostLoop || mHandler)
-		return false;
-	auto* handler = new (std::nothrow) Handler (client);
-	if (!handler)
-		return false;
-	mHostLoop->addRef ();
-	const int ms = client->TickIntervalMs ();
-	const bool timer =
-	    mHostLoop->registerTimer (handler, static_cast<TimerInterval> (ms > 0 ? ms : 1)) == kResultOk;
-	if (!timer || mHostLoop->registerEventHandler (handler, client->FileDescriptor ()) != kResultOk)
-	{
-		if (timer)
-			mHostLoop->unregisterTimer (handler);
-		handler->Disconnect ();
-		handler->release ();
-		mHostLoop->release ();
-		return false;
-	}
-	mHandler = handler;
-	mClient = client;
-	return true;
+  if (!client || !mHostLoop || mHandler) return false;
+  auto* handler = new (std::nothrow) Handler(client);
+  if (!handler) return false;
+  mHostLoop->addRef();
+  const int ms = client->TickIntervalMs();
+  const bool timer = mHostLoop->registerTimer(handler, static_cast<TimerInterval>(ms > 0 ? ms : 1)) == kResultOk;
+  if (!timer || mHostLoop->registerEventHandler(handler, client->FileDescriptor()) != kResultOk)
+  {
+    if (timer) mHostLoop->unregisterTimer(handler);
+    handler->Disconnect();
+    handler->release();
+    mHostLoop->release();
+    return false;
+  }
+  mHandler = handler;
+  mClient = client;
+  return true;
 }
 
-void RunLoopBridge::Detach (Client* client)
+void RunLoopBridge::Detach(Client* client)
 {
-	if (!mHandler || !client || client != mClient)
-		return;
-	Handler* handler = mHandler;
-	mHandler = nullptr;
-	mClient = nullptr;
-	handler->Disconnect ();
-	mHostLoop->unregisterTimer (handler);
-	mHostLoop->unregisterEventHandler (handler);
-	handler->release ();
-	mHostLoop->release ();
+  if (!mHandler || !client || client != mClient) return;
+  Handler* handler = mHandler;
+  mHandler = nullptr;
+  mClient = nullptr;
+  handler->Disconnect();
+  mHostLoop->unregisterTimer(handler);
+  mHostLoop->unregisterEventHandler(handler);
+  handler->release();
+  mHostLoop->release();
 }

@@ -12,26 +12,26 @@
 class RunLoopBridge final : public IHostRunLoop
 {
 public:
-	// hostLoop is not owned; the bridge holds a reference on it while a
-	// client is attached. The result holds one reference for the caller.
-	static RunLoopBridge* Make (Steinberg::Linux::IRunLoop* hostLoop);
+  // hostLoop is not owned; the bridge holds a reference on it while a
+  // client is attached. The result holds one reference for the caller.
+  static RunLoopBridge* Make(Steinberg::Linux::IRunLoop* hostLoop);
 
-	Steinberg::Linux::IRunLoop* GetHostLoop () const { return mHostLoop; }
-	bool IsAttached () const { return mHandler != nullptr; }
+  Steinberg::Linux::IRunLoop* GetHostLoop() const { return mHostLoop; }
+  bool IsAttached() const { return mHandler != nullptr; }
 
-	void AddRef () override;
-	void Release () override;
-	bool Attach (Client* client) override;
-	void Detach (Client* client) override;
+  void AddRef() override;
+  void Release() override;
+  bool Attach(Client* client) override;
+  void Detach(Client* client) override;
 
 private:
-	class Handler;
+  class Handler;
 
-	explicit RunLoopBridge (Steinberg::Linux::IRunLoop* hostLoop) : mHostLoop (hostLoop) {}
-	~RunLoopBridge ();
+  explicit RunLoopBridge(Steinberg::Linux::IRunLoop* hostLoop) : mHostLoop(hostLoop) {}
+  ~RunLoopBridge();
 
-	std::atomic<Steinberg::uint32> mRefCount {1};
-	Steinberg::Linux::IRunLoop* mHostLoop;
-	Handler* mHandler = nullptr; // the attached client's, registered with mHostLoop
-	Client* mClient = nullptr;
+  std::atomic<Steinberg::uint32> mRefCount{1};
+  Steinberg::Linux::IRunLoop* mHostLoop;
+  Handler* mHandler = nullptr;  // the attached client's, registered with mHostLoop
+  Client* mClient = nullptr;
 };

@@ -7,9 +7,9 @@
 namespace VST3Text {
 
 // Writes at most dstUnits - 1 code units of src (null counts as "") and a 0.
-void Widen (const char* src, Steinberg::char16* dst, int dstUnits);
+void Widen(const char* src, Steinberg::char16* dst, int dstUnits);
 
 // Writes at most dstBytes - 1 bytes and a NUL; code units above 0x7F become '?'.
-void Narrow (const Steinberg::char16* src, char* dst, int dstBytes);
+void Narrow(const Steinberg::char16* src, char* dst, int dstBytes);
 
-} // namespace VST3Text
+}  // namespace VST3Text

@@ -9,78 +9,76 @@
 #include "plugin/VARNOK/VARNOKInfo.h"
 #include "plugin/VARNOK/VARNOKLayout.h"
 
-VARNOK::VARNOK (IEffectInstanceInfo instanceInfo)
-: VARNOKBinding (instanceInfo, kNumParams, "1-1 2-2", 1, kVARNOKName, "", kVARNOKVendor, kVARNOKVersion,
-                 kVARNOKUniqueID, kVARNOKMfrID, 0, false, false, false, 0)
+VARNOK::VARNOK(IEffectInstanceInfo instanceInfo)
+  : VARNOKBinding(instanceInfo, kNumParams, "1-1 2-2", 1, kVARNOKName, "", kVARNOKVendor, kVARNOKVersion,
+                  kVARNOKUniqueID, kVARNOKMfrID, 0, false, false, false, 0)
 {
-	IParam* p = GetParam (kBoost);
-	p->InitDouble ("Boost", -16.0, -16.0, 32.0, 0.1, "%", "", 1.0);
-	p->SetShape (1.0);
-	p = GetParam (kFrequency);
-	p->InitInt ("Frequency", 0, 0, 6, "%");
-	p->SetShape (1.0);
-	p = GetParam (kOutput);
-	p->InitDouble ("Output", 0.0, -30.0, 30.0, 0.01, "%", "", 1.0);
-	p->SetShape (1.0);
-	GetParam (kOversampling)->InitInt ("Oversampling", 0, 0, 1, "");
-	GetParam (kBypass)->InitInt ("Bypass", 1, 0, 1, "");
+  IParam* p = GetParam(kBoost);
+  p->InitDouble("Boost", -16.0, -16.0, 32.0, 0.1, "%", "", 1.0);
+  p->SetShape(1.0);
+  p = GetParam(kFrequency);
+  p->InitInt("Frequency", 0, 0, 6, "%");
+  p->SetShape(1.0);
+  p = GetParam(kOutput);
+  p->InitDouble("Output", 0.0, -30.0, 30.0, 0.01, "%", "", 1.0);
+  p->SetShape(1.0);
+  GetParam(kOversampling)->InitInt("Oversampling", 0, 0, 1, "");
+  GetParam(kBypass)->InitInt("Bypass", 1, 0, 1, "");
 
 #if !VARNOK_LV2
-	// The LV2 module's editor belongs to its UI, which builds its own.
-	AttachVARNOKEditor (this);
+  // The LV2 module's editor belongs to its UI, which builds its own.
+  AttachVARNOKEditor(this);
 #endif
-	MakeDefaultPreset ("-", 1);
+  MakeDefaultPreset("-", 1);
 }
 
-VARNOK::~VARNOK () = default;
+VARNOK::~VARNOK() = default;
 
-void VARNOK::Reset ()
+void VARNOK::Reset()
 {
-	RecursiveMutex::Lock lock (mMutex);
+  RecursiveMutex::Lock lock(mMutex);
 }
 
-void VARNOK::OnParamChange (int paramIdx)
+void VARNOK::OnParamChange(int paramIdx)
 {
-	RecursiveMutex::Lock lock (mMutex);
-	switch (paramIdx)
-	{
-		case kBoost:
-			targets.boost = GetParam (kBoost)->Value ();
-			break;
-		case kFrequency:
-		{
-			const int step = static_cast<int> (GetParam (kFrequency)->Value ());
-			if (step >= 0 && step <= 6)
-				targets.frequency = VARNOKLayout::kFrequencyStepsHz[step];
-			break;
-		}
-		case kOutput:
-			targets.outputGain = std::pow (10.0, GetParam (kOutput)->Value () / 20.0);
-			break;
-		default:
-			break;
-	}
+  RecursiveMutex::Lock lock(mMutex);
+  switch (paramIdx)
+  {
+    case kBoost: targets.boost = GetParam(kBoost)->Value(); break;
+    case kFrequency:
+    {
+      const int step = static_cast<int>(GetParam(kFrequency)->Value());
+      if (step >= 0 && step <= 6) targets.frequency = VARNOKLayout::kFrequencyStepsHz[step];
+      break;
+    }
+    case kOutput: targets.outputGain = std::pow(10.0, GetParam(kOutput)->Value() / 20.0); break;
+    default: break;
+  }
 }
 
-void VARNOK::ProcessDoubleReplacing (double** inputs, double** outputs, int nFrames)
+void VARNOK::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames)
 {
-	chain.Prepare (GetSampleRate ());
-	chain.Process (inputs, outputs, nFrames, targets, static_cast<int> (GetParam (kOversampling)->Value ()),
-	               static_cast<int> (GetParam (kBypass)->Value ()));
+  chain.Prepare(GetSampleRate());
+  chain.Process(inputs,
+                outputs,
+                nFrames,
+                targets,
+                static_cast<int>(GetParam(kOversampling)->Value()),
+                static_cast<int>(GetParam(kBypass)->Value()));
 }
 
-VARNOK* MakePlug ()
+VARNOK* MakePlug()
 {
-	// Created on first use (thread-safe) and destroyed when the module unloads.
-	static RecursiveMutex constructionMutex;
-	RecursiveMutex::Lock lock (constructionMutex);
-	VARNOK* plug = new (std::nothrow) VARNOK (IEffectInstanceInfo ());
-	// Without its oversamplers the object could not process a block; the host
-	// hears of the failure instead of getting buffers left unwritten.
-	if (plug && !plug->chain.IsReady ())
-	{
-		DestroyVARNOK (plug);
-		return nullptr;
-	}
-	return plug;
+  // Created on first use (thread-safe) and destroyed when the module unloads.
+  static RecursiveMutex constructionMutex;
+  RecursiveMutex::Lock lock(constructionMutex);
+  VARNOK* plug = new (std::nothrow) VARNOK(IEffectInstanceInfo());
+  // Without its oversamplers the object could not process a block; the host
+  // hears of the failure instead of getting buffers left unwritten.
+  if (plug && !plug->chain.IsReady())
+  {
+    DestroyVARNOK(plug);
+    return nullptr;
+  }
+  return plug;
 }

@@ -7,44 +7,44 @@
 class VARNOK : public VARNOKBinding
 {
 public:
-	enum EParams
-	{
-		kBoost = 0,
-		kFrequency,
-		kOutput,
-		kOversampling,
-		kBypass,
-		kNumParams
-	};
+  enum EParams
+  {
+    kBoost = 0,
+    kFrequency,
+    kOutput,
+    kOversampling,
+    kBypass,
+    kNumParams
+  };
 
-	explicit VARNOK (IEffectInstanceInfo instanceInfo);
-	~VARNOK () override;
+  explicit VARNOK(IEffectInstanceInfo instanceInfo);
+  ~VARNOK() override;
 
-	void Reset () override;
-	void OnParamChange (int paramIdx) override;
-	void ProcessDoubleReplacing (double** inputs, double** outputs, int nFrames) override;
+  void Reset() override;
+  void OnParamChange(int paramIdx) override;
+  void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
 
-	// Read-only views of the processing state, for tests.
-	const OnePoleSmoother& BoostSmoother () const { return chain.BoostSmoother (); }
-	const OnePoleSmoother& FrequencySmoother () const { return chain.FrequencySmoother (); }
-	const OnePoleSmoother& OutputSmoother () const { return chain.OutputSmoother (); }
-	double TargetBoost () const { return targets.boost; }
-	double TargetFrequency () const { return targets.frequency; }
-	double TargetOutputGain () const { return targets.outputGain; }
-	int OversamplingFactor () const { return chain.OversamplingFactor (); }
+  // Read-only views of the processing state, for tests.
+  const OnePoleSmoother& BoostSmoother() const { return chain.BoostSmoother(); }
+  const OnePoleSmoother& FrequencySmoother() const { return chain.FrequencySmoother(); }
+  const OnePoleSmoother& OutputSmoother() const { return chain.OutputSmoother(); }
+  double TargetBoost() const { return targets.boost; }
+  double TargetFrequency() const { return targets.frequency; }
+  double TargetOutputGain() const { return targets.outputGain; }
+  int OversamplingFactor() const { return chain.OversamplingFactor(); }
 
 private:
-	// Refuses an object whose oversamplers could not be made.
-	friend VARNOK* MakePlug ();
+  // Refuses an object whose oversamplers could not be made.
+  friend VARNOK* MakePlug();
 
-	// Written only under the base's mutex (OnParamChange); read by the chain,
-	// which runs under the same mutex. They start at the values the defaults
-	// map to, so nothing is indeterminate before the host's initialisation
-	// sets them again.
-	VARNOKChain::Targets targets;
-	VARNOKChain chain;
+  // Written only under the base's mutex (OnParamChange); read by the chain,
+  // which runs under the same mutex. They start at the values the defaults
+  // map to, so nothing is indeterminate before the host's initialisation
+  // sets them again.
+  VARNOKChain::Targets targets;
+  VARNOKChain chain;
 };
 
 // Constructs one plug-in object under the process-wide construction mutex;
 // null when memory ran out.
-VARNOK* MakePlug ();
+VARNOK* MakePlug();

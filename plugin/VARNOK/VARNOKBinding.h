@@ -7,17 +7,17 @@
 using VARNOKBinding = IEffectLV2;
 // LV2 objects are owned by the host's instance handle: plain delete.
 template <class Plug>
-void DestroyVARNOK (Plug* plug)
+void DestroyVARNOK(Plug* plug)
 {
-	delete plug;
+  delete plug;
 }
 #else
 #include "framework/vst3/IEffectVST3.h"
 using VARNOKBinding = IEffectVST3;
 // VST 3 objects are reference counted: the creator's reference ends it.
 template <class Plug>
-void DestroyVARNOK (Plug* plug)
+void DestroyVARNOK(Plug* plug)
 {
-	plug->release ();
+  plug->release();
 }
 #endif

@@ -8,8 +8,7 @@
 #include "dsp/halfband/StereoCascade.h"
 #include "dsp/tapecolor_table.h"
 
-namespace
-{
+namespace {
 
 constexpr double kOffset = 1e-10;
 // -10^(17/20): +17 dB make-up, inverted to cancel the shaper's inversion.
@@ -25,7 +24,10 @@ std::uint64_t Bits(double v)
 
 // A NaN or infinite sample from the host enters the chain as 0, so one bad
 // sample cannot leave the filters' states non-finite.
-double FiniteOrZero(double sample) { return std::isfinite(sample) ? sample : 0.0; }
+double FiniteOrZero(double sample)
+{
+  return std::isfinite(sample) ? sample : 0.0;
+}
 
 struct ShapeLanesFn
 {
@@ -50,10 +52,11 @@ struct SmootherRun
   double weightedTarget;  // target * inputWeight, the same product every advance
 
   SmootherRun(const OnePoleSmoother& smoother, double target, bool active)
-    : s(smoother), moves(active && Moves(smoother, target)), state(smoother.state),
+    : s(smoother),
+      moves(active && Moves(smoother, target)),
+      state(smoother.state),
       weightedTarget(target * smoother.inputWeight)
-  {
-  }
+  {}
 
   // Advance: state * feedback + target * inputWeight.
   double Advance()
@@ -71,13 +74,12 @@ void FillResting(double state, int n, double* const (&runs)[perFrame])
       for (int i = 0; i < n; ++i) run[i] = state;
 }
 
-} // namespace
+}  // namespace
 
 VARNOKChain::VARNOKChain()
-  : overSamplerLeft(new (std::nothrow) OverSamplerD(OverSamplerD::kFactor1x, true, 1))
-  , overSamplerRight(new (std::nothrow) OverSamplerD(OverSamplerD::kFactor1x, true, 1))
-{
-}
+  : overSamplerLeft(new (std::nothrow) OverSamplerD(OverSamplerD::kFactor1x, true, 1)),
+    overSamplerRight(new (std::nothrow) OverSamplerD(OverSamplerD::kFactor1x, true, 1))
+{}
 
 VARNOKChain::~VARNOKChain()
 {
@@ -130,8 +132,7 @@ void VARNOKChain::PrepareBankRun(int n)
     const std::uint64_t left = Bits(bankFrequency[0][i]), right = Bits(bankFrequency[1][i]);
     if (!cornerCoefs.valid || cornerCoefs.key[0] != left || cornerCoefs.key[1] != right)
     {
-      pieceCoefs[stored] =
-        StereoFilterBank::CornerCoefs(bankLeft, bankRight, bankFrequency[0][i], bankFrequency[1][i]);
+      pieceCoefs[stored] = StereoFilterBank::CornerCoefs(bankLeft, bankRight, bankFrequency[0][i], bankFrequency[1][i]);
       current = &pieceCoefs[stored++];
       cornerCoefs.key[0] = left;
       cornerCoefs.key[1] = right;
@@ -212,7 +213,7 @@ void VARNOKChain::ProcessPiece(const double* const* inputs, double* const* outpu
     for (int i = 0; i < n; ++i)
     {
       const StereoLanes out =
-        StereoLanes::Make(outputGain[0][i], outputGain[1][i]) * ((bankOut[i] - offsetLanes) * makeUp);
+          StereoLanes::Make(outputGain[0][i], outputGain[1][i]) * ((bankOut[i] - offsetLanes) * makeUp);
       left[i] = out.Left();
       right[i] = out.Right();
     }
@@ -234,9 +235,12 @@ void VARNOKChain::ProcessPiece(const double* const* inputs, double* const* outpu
 // (while it runs): outputs 0 and 1.
 void VARNOKChain::RunSmoothers(int n, const Targets& targets, bool oversampled, bool outputRuns)
 {
-  double* const boostRuns[6] = {oversampled ? nullptr : driveBoost[0], oversampled ? nullptr : driveBoost[1],
-                                oversampled ? driveBoost[0] : nullptr, oversampled ? driveBoost[1] : nullptr,
-                                bankBoost[0], bankBoost[1]};
+  double* const boostRuns[6] = {oversampled ? nullptr : driveBoost[0],
+                                oversampled ? nullptr : driveBoost[1],
+                                oversampled ? driveBoost[0] : nullptr,
+                                oversampled ? driveBoost[1] : nullptr,
+                                bankBoost[0],
+                                bankBoost[1]};
   double* const frequencyRuns[2] = {bankFrequency[0], bankFrequency[1]};
   double* const outputRunsTo[2] = {outputGain[0], outputGain[1]};
   SmootherRun boost(boostSmoother, targets.boost, true);

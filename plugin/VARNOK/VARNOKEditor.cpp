@@ -28,14 +28,14 @@ struct ControlPlacement
 // In the order of the control list (painting order; hit testing runs the
 // other way).
 constexpr ControlPlacement kControls[] = {
-  {EKind::kKnob, VARNOK::kBoost, VARNOKLayout::kBoostKnob},
-  {EKind::kKnob, VARNOK::kFrequency, VARNOKLayout::kFrequencyKnob},
-  {EKind::kKnob, VARNOK::kOutput, VARNOKLayout::kOutputKnob},
-  {EKind::kSwitch, VARNOK::kOversampling, VARNOKLayout::kOversamplingSwitch},
-  {EKind::kSwitch, VARNOK::kBypass, VARNOKLayout::kBypassSwitch},
+    {EKind::kKnob, VARNOK::kBoost, VARNOKLayout::kBoostKnob},
+    {EKind::kKnob, VARNOK::kFrequency, VARNOKLayout::kFrequencyKnob},
+    {EKind::kKnob, VARNOK::kOutput, VARNOKLayout::kOutputKnob},
+    {EKind::kSwitch, VARNOK::kOversampling, VARNOKLayout::kOversamplingSwitch},
+    {EKind::kSwitch, VARNOK::kBypass, VARNOKLayout::kBypassSwitch},
 };
 
-} // namespace
+}  // namespace
 
 IGraphics* MakeGraphics(IEffectBase* pPlug, int w, int h, int fps)
 {
@@ -57,7 +57,8 @@ bool BuildVARNOKLayout(IGraphics* pGraphics, IEffectBase* pPlug)
     if (!bitmap.mImage) return false;
     IControl* control = nullptr;
     if (place.kind == EKind::kKnob)
-      control = new (std::nothrow) IKnobMultiControl(pPlug, strip.x, strip.y, place.paramIdx, bitmap, kDragVertical, 4.0);
+      control =
+          new (std::nothrow) IKnobMultiControl(pPlug, strip.x, strip.y, place.paramIdx, bitmap, kDragVertical, 4.0);
     else
       control = new (std::nothrow) ISwitchControl(pPlug, strip.x, strip.y, place.paramIdx, bitmap);
     if (pGraphics->AttachControl(control) < 0) return false;

@@ -9,61 +9,59 @@
 #include "plugin/VARNOK/VARNOKFactoryRecords.h"
 #include "plugin/VARNOK/VARNOKInfo.h"
 
-#define VARNOK_EXPORT extern "C" __attribute__ ((visibility ("default")))
+#define VARNOK_EXPORT extern "C" __attribute__((visibility("default")))
 
 using namespace Steinberg;
 
 namespace {
 
-FUnknown* createInstance (void* /*context*/)
+FUnknown* createInstance(void* /*context*/)
 {
-	VARNOK* plug = MakePlug ();
-	if (!plug)
-		return nullptr;
-	// The object's initial reference passes to the factory.
-	return static_cast<Vst::IAudioProcessor*> (plug);
+  VARNOK* plug = MakePlug();
+  if (!plug) return nullptr;
+  // The object's initial reference passes to the factory.
+  return static_cast<Vst::IAudioProcessor*>(plug);
 }
 
-} // namespace
+}  // namespace
 
-VARNOK_EXPORT bool bundleEntry (void* bundleRef)
+VARNOK_EXPORT bool bundleEntry(void* bundleRef)
 {
-	VST3Module::SetBundleIdentifier (kVARNOKBundleID);
-	return VST3Module::BundleEntry (bundleRef);
+  VST3Module::SetBundleIdentifier(kVARNOKBundleID);
+  return VST3Module::BundleEntry(bundleRef);
 }
 
-VARNOK_EXPORT bool bundleExit ()
+VARNOK_EXPORT bool bundleExit()
 {
-	return VST3Module::BundleExit ();
+  return VST3Module::BundleExit();
 }
 
 // What Linux hosts call: the dlopen handle stands for the bundle reference.
-VARNOK_EXPORT bool ModuleEntry (void* sharedLibraryHandle)
+VARNOK_EXPORT bool ModuleEntry(void* sharedLibraryHandle)
 {
-	return bundleEntry (sharedLibraryHandle);
+  return bundleEntry(sharedLibraryHandle);
 }
 
-VARNOK_EXPORT bool ModuleExit ()
+VARNOK_EXPORT bool ModuleExit()
 {
-	return bundleExit ();
+  return bundleExit();
 }
 
-VARNOK_EXPORT IPluginFactory* PLUGIN_API GetPluginFactory ()
+VARNOK_EXPORT IPluginFactory* PLUGIN_API GetPluginFactory()
 {
-	CPluginFactory*& factory = VST3Module::PluginFactorySlot ();
-	if (factory)
-	{
-		factory->addRef ();
-		return factory;
-	}
+  CPluginFactory*& factory = VST3Module::PluginFactorySlot();
+  if (factory)
+  {
+    factory->addRef();
+    return factory;
+  }
 
-	// Hosts that skip ModuleEntry still get their pictures.
-	VST3Module::SetBundleIdentifier (kVARNOKBundleID);
-	VST3Module::EnsureBundleRegistered ();
+  // Hosts that skip ModuleEntry still get their pictures.
+  VST3Module::SetBundleIdentifier(kVARNOKBundleID);
+  VST3Module::EnsureBundleRegistered();
 
-	factory = new (std::nothrow) CPluginFactory (VARNOKFactoryRecords::FactoryInfo (), &factory);
-	if (!factory)
-		return nullptr;
-	factory->registerClass (VARNOKFactoryRecords::ComponentClass (), createInstance, nullptr);
-	return factory;
+  factory = new (std::nothrow) CPluginFactory(VARNOKFactoryRecords::FactoryInfo(), &factory);
+  if (!factory) return nullptr;
+  factory->registerClass(VARNOKFactoryRecords::ComponentClass(), createInstance, nullptr);
+  return factory;
 }

@@ -14,7 +14,7 @@ constexpr Steinberg::uint32 GUID_DATA2 = 0x00DE4F4E;
 constexpr Steinberg::uint32 GUID_DATA3 = kVARNOKMfrID;
 constexpr Steinberg::uint32 GUID_DATA4 = kVARNOKUniqueID;
 
-const Steinberg::PFactoryInfo& FactoryInfo ();
-const Steinberg::PClassInfo2& ComponentClass ();
+const Steinberg::PFactoryInfo& FactoryInfo();
+const Steinberg::PClassInfo2& ComponentClass();
 
-} // namespace VARNOKFactoryRecords
+}  // namespace VARNOKFactoryRecords

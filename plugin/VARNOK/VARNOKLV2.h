@@ -8,7 +8,7 @@
 class IEffectLV2;
 
 // The bundle's description; the per-parameter entries are in parameter order.
-const LV2PluginDescription& VARNOKLV2Description ();
+const LV2PluginDescription& VARNOKLV2Description();
 
 // MakePlug as the LV2 binding's object (null when memory ran out).
-IEffectLV2* MakeVARNOKLV2 ();
+IEffectLV2* MakeVARNOKLV2();

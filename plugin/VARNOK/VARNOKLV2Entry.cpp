@@ -3,7 +3,7 @@
 #include "framework/lv2/LV2PluginDescriptor.h"
 #include "plugin/VARNOK/VARNOKLV2.h"
 
-extern "C" __attribute__ ((visibility ("default"))) const LV2_Descriptor* lv2_descriptor (uint32_t index)
+extern "C" __attribute__((visibility("default"))) const LV2_Descriptor* lv2_descriptor(uint32_t index)
 {
-	return index == 0 ? LV2PluginDescriptor::Describe (kVARNOKLV2URI, MakeVARNOKLV2) : nullptr;
+  return index == 0 ? LV2PluginDescriptor::Describe(kVARNOKLV2URI, MakeVARNOKLV2) : nullptr;
 }

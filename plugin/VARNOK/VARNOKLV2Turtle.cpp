@@ -6,20 +6,20 @@
 #include "framework/lv2/IEffectLV2.h"
 #include "plugin/VARNOK/VARNOKLV2.h"
 
-int main (int argc, char** argv)
+int main(int argc, char** argv)
 {
-	if (argc != 2)
-	{
-		std::fprintf (stderr, "usage: %s BUNDLE_FOLDER\n", argv[0]);
-		return 2;
-	}
-	IEffectLV2* plug = MakeVARNOKLV2 ();
-	if (!plug)
-	{
-		std::fprintf (stderr, "%s: the plug-in object could not be made\n", argv[0]);
-		return 1;
-	}
-	const bool ok = LV2Turtle::WriteBundle (argv[1], VARNOKLV2Description (), *plug);
-	delete plug;
-	return ok ? 0 : 1;
+  if (argc != 2)
+  {
+    std::fprintf(stderr, "usage: %s BUNDLE_FOLDER\n", argv[0]);
+    return 2;
+  }
+  IEffectLV2* plug = MakeVARNOKLV2();
+  if (!plug)
+  {
+    std::fprintf(stderr, "%s: the plug-in object could not be made\n", argv[0]);
+    return 1;
+  }
+  const bool ok = LV2Turtle::WriteBundle(argv[1], VARNOKLV2Description(), *plug);
+  delete plug;
+  return ok ? 0 : 1;
 }

@@ -8,22 +8,21 @@
 
 namespace {
 
-IEffectLV2* MakeEditorModel (const char* bundlePath)
+IEffectLV2* MakeEditorModel(const char* bundlePath)
 {
-	if (!bundlePath || !RegisterBundle (kVARNOKBundleID, bundlePath))
-		return nullptr;
-	IEffectLV2* plug = MakeVARNOKLV2 ();
-	if (plug && !AttachVARNOKEditor (plug))
-	{
-		delete plug;
-		return nullptr;
-	}
-	return plug;
+  if (!bundlePath || !RegisterBundle(kVARNOKBundleID, bundlePath)) return nullptr;
+  IEffectLV2* plug = MakeVARNOKLV2();
+  if (plug && !AttachVARNOKEditor(plug))
+  {
+    delete plug;
+    return nullptr;
+  }
+  return plug;
 }
 
-} // namespace
+}  // namespace
 
-extern "C" __attribute__ ((visibility ("default"))) const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
+extern "C" __attribute__((visibility("default"))) const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index)
 {
-	return index == 0 ? LV2EditorUI::Describe (kVARNOKLV2UIURI, MakeEditorModel) : nullptr;
+  return index == 0 ? LV2EditorUI::Describe(kVARNOKLV2UIURI, MakeEditorModel) : nullptr;
 }

@@ -39,4 +39,4 @@ constexpr const char* BaseName(const char* file)
   return base;
 }
 
-} // namespace VARNOKLayout
+}  // namespace VARNOKLayout

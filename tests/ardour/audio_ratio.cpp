@@ -41,7 +41,12 @@ int main(int argc, char** argv)
   }
   const double ratio = std::sqrt(eb / ea);
   const bool ok = std::fabs(ratio - expected) <= tolerance * expected;
-  std::printf("%s: RMS of %s / %s = %.5f (expected %.5f +- %.1f%%)\n", ok ? "ok" : "FAIL", argv[2], argv[1], ratio,
-              expected, tolerance * 100.0);
+  std::printf("%s: RMS of %s / %s = %.5f (expected %.5f +- %.1f%%)\n",
+              ok ? "ok" : "FAIL",
+              argv[2],
+              argv[1],
+              ratio,
+              expected,
+              tolerance * 100.0);
   return ok ? 0 : 1;
 }

@@ -9,15 +9,16 @@
 #include "dsp/tapecolor_table.h"
 #include "tests/CountingAllocator.h"
 
-namespace
-{
+namespace {
 std::atomic<long> gAllocations{0};
-} // namespace
+}  // namespace
 
-void CountAllocation(std::size_t) noexcept { gAllocations.fetch_add(1, std::memory_order_relaxed); }
-
-namespace
+void CountAllocation(std::size_t) noexcept
 {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+namespace {
 
 TEST(AudioThreadAllocations, FactorFlipsAndProcessingAllocateNothing)
 {
@@ -45,4 +46,4 @@ TEST(AudioThreadAllocations, FactorFlipsAndProcessingAllocateNothing)
   EXPECT_TRUE(std::isfinite(sink));
 }
 
-} // namespace
+}  // namespace

@@ -8,8 +8,7 @@
 #include "dsp/VARNOK_COEFFS.h"
 #include "tests/dsp/tone.h"
 
-namespace
-{
+namespace {
 
 using dsptest::kPi;
 using dsptest::ToDb;
@@ -41,7 +40,7 @@ double ChainGainDb(double rate, double corner, double toneHz, bool highPass, dou
 // beyond it, for each chain and the corners the plug-in offers.
 TEST(FilterBankChains, ButterworthCornerAndSlope)
 {
-  const double butterworthOctave = -10.0 * std::log10(1.0 + std::pow(2.0, 16)); // -48.16 dB
+  const double butterworthOctave = -10.0 * std::log10(1.0 + std::pow(2.0, 16));  // -48.16 dB
   struct Case
   {
     double rate, corner;
@@ -125,7 +124,7 @@ TEST(FilterBank, LowBandComesBackSixDecibelsLouder)
 // (a rectifying one would average several times more).
 TEST(FilterBank, FollowerRisesFasterThanItFalls)
 {
-  const double amplitude = 0.1; // the doubled band peaks near 0.2
+  const double amplitude = 0.1;  // the doubled band peaks near 0.2
   const BankTone t = RunBankTone(44100.0, 180.0, 0.0, 100.0, amplitude);
   EXPECT_GT(t.meanEnvelope, 0.0);
   EXPECT_LT(t.meanEnvelope, 0.05);
@@ -159,9 +158,9 @@ TEST(FilterBank, BoostGainStartsAtZeroAndSettlesAtBoostDecibels)
     double afterFirstCall;
     double settled;
   } const cases[] = {
-    {-16.0, 0.0010000000000000009 * std::pow(10.0, -0.8), 0.15848931924611134},
-    {0.0, 0.0010000000000000009, 1.0},
-    {32.0, 0.0010000000000000009 * std::pow(10.0, 1.6), 39.810717055349734},
+      {-16.0, 0.0010000000000000009 * std::pow(10.0, -0.8), 0.15848931924611134},
+      {0.0, 0.0010000000000000009, 1.0},
+      {32.0, 0.0010000000000000009 * std::pow(10.0, 1.6), 39.810717055349734},
   };
   for (const Case& c : cases)
   {
@@ -186,16 +185,16 @@ TEST(FilterBank, SampleRateIsTruncatedAndClamped)
     double rate;
     double clamped;
   } const cases[] = {
-    {44100.0, 44100.0},
-    {44100.9, 44100.0},
-    {192000.0, 192000.0},
-    {192000.5, 192000.0},
-    {384000.0, 192000.0},
-    {1e300, 192000.0},
-    {std::numeric_limits<double>::infinity(), 192000.0},
-    {0.5, 1.0},
-    {-48000.0, 1.0},
-    {std::numeric_limits<double>::quiet_NaN(), 1.0},
+      {44100.0, 44100.0},
+      {44100.9, 44100.0},
+      {192000.0, 192000.0},
+      {192000.5, 192000.0},
+      {384000.0, 192000.0},
+      {1e300, 192000.0},
+      {std::numeric_limits<double>::infinity(), 192000.0},
+      {0.5, 1.0},
+      {-48000.0, 1.0},
+      {std::numeric_limits<double>::quiet_NaN(), 1.0},
   };
   for (const Case& c : cases)
   {
@@ -233,8 +232,12 @@ TEST(FilterBank, ReferenceOutputIsBitExact)
     int sample;
     double output;
   } const pins[] = {
-    {0, -0.48846859007900506},  {1, -0.32107307876329494},  {10, 0.23662375791948387},
-    {100, 0.03532161319444016}, {1000, 0.12867306007701337}, {3999, -3.6319968672946921},
+      {0, -0.48846859007900506},
+      {1, -0.32107307876329494},
+      {10, 0.23662375791948387},
+      {100, 0.03532161319444016},
+      {1000, 0.12867306007701337},
+      {3999, -3.6319968672946921},
   };
   VARNOK_COEFFS bank;
   std::vector<double> out;
@@ -247,4 +250,4 @@ TEST(FilterBank, ReferenceOutputIsBitExact)
   for (const Pin& p : pins) EXPECT_EQ(out[p.sample], p.output) << "sample " << p.sample;
 }
 
-} // namespace
+}  // namespace

@@ -8,8 +8,7 @@
 #include "dsp/halfband/Upsampler2x.h"
 #include "tests/dsp/tone.h"
 
-namespace
-{
+namespace {
 
 using halfband::Downsampler2x;
 using halfband::Upsampler2x;
@@ -40,12 +39,18 @@ TEST(Halfband, UpsamplerImpulseFromZeroState)
     double out0, out1;
     void (*run)(double&, double&);
   } const cases[] = {
-    {"x16", 0.10717745346023573, 0.5309143535450456,
-     [](double& a, double& b) { MakeUp(halfband::kStage16xCoefs).process_sample(a, b, 1.0); }},
-    {"x8", 0.036052623445807175, 0.24305119574153072,
-     [](double& a, double& b) { MakeUp(halfband::kStage8xCoefs).process_sample(a, b, 1.0); }},
-    {"x2", 0.0037350102544424285, 0.030255382075596245,
-     [](double& a, double& b) { MakeUp(halfband::kStage2xCoefs).process_sample(a, b, 1.0); }},
+      {"x16",
+       0.10717745346023573,
+       0.5309143535450456,
+       [](double& a, double& b) { MakeUp(halfband::kStage16xCoefs).process_sample(a, b, 1.0); }},
+      {"x8",
+       0.036052623445807175,
+       0.24305119574153072,
+       [](double& a, double& b) { MakeUp(halfband::kStage8xCoefs).process_sample(a, b, 1.0); }},
+      {"x2",
+       0.0037350102544424285,
+       0.030255382075596245,
+       [](double& a, double& b) { MakeUp(halfband::kStage2xCoefs).process_sample(a, b, 1.0); }},
   };
   for (const Case& c : cases)
   {
@@ -122,7 +127,7 @@ void ExpectHalfbandResponse(const double (&coefs)[N], int stage)
 
   auto down = MakeDown(coefs);
   std::vector<double> downOut;
-  const double high = (1.0 - tone) / 2; // cycles per down-sampler input sample
+  const double high = (1.0 - tone) / 2;  // cycles per down-sampler input sample
   for (std::size_t i = 0; i < settle + window; ++i)
   {
     const double pair[2] = {std::sin(2.0 * dsptest::kPi * high * static_cast<double>(2 * i)),
@@ -187,4 +192,4 @@ TEST(Halfband, ClearBuffersRestoresZeroState)
   EXPECT_EQ(down.process_sample(pair), fresh.process_sample(pair));
 }
 
-} // namespace
+}  // namespace

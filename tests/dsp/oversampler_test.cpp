@@ -7,8 +7,7 @@
 #include "dsp/halfband/Oversampler.h"
 #include "dsp/tapecolor_table.h"
 
-namespace
-{
+namespace {
 
 using OS = OverSampler<double>;
 
@@ -81,7 +80,10 @@ struct ReferenceCascade
   }
 };
 
-double TestSignal(int i) { return 3.0 * std::sin(0.37 * i) + 0.5 * std::cos(2.1 * i); }
+double TestSignal(int i)
+{
+  return 3.0 * std::sin(0.37 * i) + 0.5 * std::cos(2.1 * i);
+}
 
 // Every factor that runs a cascade gives exactly the hand-wired stages, with
 // the shaper in the middle; a factor given at construction works the same.
@@ -234,9 +236,13 @@ TEST(OverSampler, BuffersAreSizedByBlockAndChannels)
     bool blockProcessing;
     int channels;
     int blockSize;
-    int perRate; // entries per unit of rate
+    int perRate;  // entries per unit of rate
   } const cases[] = {
-    {true, 1, 1024, 1024}, {false, 1, 1024, 1}, {true, 2, 1024, 2048}, {true, 1, 0, 1}, {true, 1, -5, 1},
+      {true, 1, 1024, 1024},
+      {false, 1, 1024, 1},
+      {true, 2, 1024, 2048},
+      {true, 1, 0, 1},
+      {true, 1, -5, 1},
   };
   for (const Case& c : cases)
   {
@@ -269,12 +275,13 @@ TEST(OverSampler, MissingStorageNeverOverrunsBuffers)
   OS none(OS::kFactor16x, true, 0);
   EXPECT_FALSE(none.cascadeReady);
   int calls = 0;
-  EXPECT_EQ(none.Process(2.0, [&](double v) {
-    ++calls;
-    return ShapeSample(v);
-  }),
+  EXPECT_EQ(none.Process(2.0,
+                         [&](double v) {
+                           ++calls;
+                           return ShapeSample(v);
+                         }),
             ShapeSample(2.0));
   EXPECT_EQ(calls, 1);
 }
 
-} // namespace
+}  // namespace

@@ -9,8 +9,7 @@
 #include "dsp/StereoShaper.h"
 #include "dsp/tapecolor_table.h"
 
-namespace
-{
+namespace {
 
 struct ShapeCase
 {
@@ -22,16 +21,16 @@ struct ShapeCase
 TEST(ShapeSample, MatchesReferenceValues)
 {
   const ShapeCase cases[] = {
-    {1.0, -0.12876575602319917},    // between entries 25 and 26
-    {-1.0, 0.12876575602319917},
-    {0.01, -0.001727820898922984},  // linear region near zero
-    {10.0, -0.37518536885391557},
-    {99.9, -0.4641103343179253},    // just below the last entry
-    {100.0, -0.46412256360054016},  // saturated from here on
-    {1000.0, -0.46412256360054016},
-    {-1000.0, 0.46412256360054016},
-    {std::numeric_limits<double>::max(), -0.46412256360054016},
-    {std::numeric_limits<double>::lowest(), 0.46412256360054016},
+      {1.0, -0.12876575602319917},  // between entries 25 and 26
+      {-1.0, 0.12876575602319917},
+      {0.01, -0.001727820898922984},  // linear region near zero
+      {10.0, -0.37518536885391557},
+      {99.9, -0.4641103343179253},    // just below the last entry
+      {100.0, -0.46412256360054016},  // saturated from here on
+      {1000.0, -0.46412256360054016},
+      {-1000.0, 0.46412256360054016},
+      {std::numeric_limits<double>::max(), -0.46412256360054016},
+      {std::numeric_limits<double>::lowest(), 0.46412256360054016},
   };
   for (const ShapeCase& c : cases) EXPECT_EQ(ShapeSample(c.input), c.expected) << "input " << c.input;
 }
@@ -47,7 +46,12 @@ TEST(ShapeSample, ZerosAndNonFiniteInputsGiveSignedZero)
     double input;
     bool resultNegative;
   } const cases[] = {
-    {0.0, true}, {-0.0, false}, {inf, true}, {-inf, false}, {nan, true}, {-nan, false},
+      {0.0, true},
+      {-0.0, false},
+      {inf, true},
+      {-inf, false},
+      {nan, true},
+      {-nan, false},
   };
   for (const Case& c : cases)
   {
@@ -87,17 +91,16 @@ TEST(ShaperTable, BothHalfWavesShareOneRisingCurve)
   }
 }
 
-} // namespace
+}  // namespace
 
-namespace
-{
+namespace {
 std::uint64_t BitsOf(double v)
 {
   std::uint64_t b;
   std::memcpy(&b, &v, sizeof b);
   return b;
 }
-} // namespace
+}  // namespace
 
 // The two-lane shaper gives ShapeSample's bits in each lane: special values,
 // the table's ends and every position in between, and a sweep over the
@@ -105,11 +108,26 @@ std::uint64_t BitsOf(double v)
 TEST(ShapeLanes, EachLaneIsShapeSampleBitForBit)
 {
   const double inf = std::numeric_limits<double>::infinity();
-  std::vector<double> inputs = {0.0, -0.0, 1.0, -1.0, 0.01, 10.0, 99.9, 100.0, 1000.0, -1000.0, inf, -inf,
-                                std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
-                                std::nan("0x123"), std::numeric_limits<double>::denorm_min(),
-                                -std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
-                                -std::numeric_limits<double>::max(), std::numeric_limits<double>::min()};
+  std::vector<double> inputs = {0.0,
+                                -0.0,
+                                1.0,
+                                -1.0,
+                                0.01,
+                                10.0,
+                                99.9,
+                                100.0,
+                                1000.0,
+                                -1000.0,
+                                inf,
+                                -inf,
+                                std::numeric_limits<double>::quiet_NaN(),
+                                -std::numeric_limits<double>::quiet_NaN(),
+                                std::nan("0x123"),
+                                std::numeric_limits<double>::denorm_min(),
+                                -std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::max(),
+                                -std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::min()};
   // Inputs at and next to each table position i: 3i / (101.97 - i).
   for (int i = 0; i <= 100; ++i)
   {

@@ -4,8 +4,7 @@
 
 #include "dsp/Smooth.h"
 
-namespace
-{
+namespace {
 
 TEST(OnePoleSmoother, PassesTargetThroughUntilConfigured)
 {
@@ -34,4 +33,4 @@ TEST(OnePoleSmoother, StepResponseFollowsItsTimeConstant)
   EXPECT_NEAR(s.state, 1.0 - std::exp(-1.0), 1e-4);
 }
 
-} // namespace
+}  // namespace

@@ -6,8 +6,7 @@
 #include <complex>
 #include <vector>
 
-namespace dsptest
-{
+namespace dsptest {
 
 inline constexpr double kPi = 3.14159265358979323846;
 
@@ -21,6 +20,9 @@ inline double ToneAmplitude(const std::vector<double>& signal, double cycles, st
   return 2.0 * std::abs(acc) / static_cast<double>(count);
 }
 
-inline double ToDb(double gain) { return 20.0 * std::log10(gain); }
+inline double ToDb(double gain)
+{
+  return 20.0 * std::log10(gain);
+}
 
-} // namespace dsptest
+}  // namespace dsptest

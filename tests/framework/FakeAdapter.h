@@ -22,16 +22,15 @@ public:
   {
     std::string mName;
     int mIdx = -1;
-    double mValue = 0.0;       // the argument, or the parameter's value for OnParamChange
-    bool mMutexHeld = false;   // another thread could not take the mutex
+    double mValue = 0.0;      // the argument, or the parameter's value for OnParamChange
+    bool mMutexHeld = false;  // another thread could not take the mutex
   };
 
   explicit FakeAdapter(int nParams = 0, const char* channelIO = "1-1 2-2", int nPresets = 1, int latency = 0,
                        const char* effectName = "Fake")
-    : IEffectBase(nParams, channelIO, nPresets, effectName, "", "Maker", 65536, FourCC("Fak1"), FourCC("Mkr1"),
-                  latency, false, false, false, kAPIVST3)
-  {
-  }
+    : IEffectBase(nParams, channelIO, nPresets, effectName, "", "Maker", 65536, FourCC("Fak1"), FourCC("Mkr1"), latency,
+                  false, false, false, kAPIVST3)
+  {}
 
   // True when the calling thread (or any other) holds the mutex: a second
   // thread cannot take it.

@@ -5,8 +5,7 @@
 
 #include "tests/framework/FakeAdapter.h"
 
-namespace
-{
+namespace {
 struct IOCase
 {
   const char* mChannelIO;
@@ -15,7 +14,8 @@ struct IOCase
   int mNOut;
 };
 
-class BaseConstruction : public ::testing::TestWithParam<IOCase> {};
+class BaseConstruction : public ::testing::TestWithParam<IOCase>
+{};
 
 TEST_P(BaseConstruction, ChannelIOStringGivesConfigurationsAndChannels)
 {
@@ -30,8 +30,8 @@ TEST_P(BaseConstruction, ChannelIOStringGivesConfigurationsAndChannels)
 
 INSTANTIATE_TEST_SUITE_P(Cases, BaseConstruction,
                          ::testing::Values(IOCase{"1-1 2-2", 2, 2, 2}, IOCase{"", 1, 0, 0}, IOCase{nullptr, 0, 0, 0},
-                                           IOCase{"2-1 1-2", 2, 2, 2}, IOCase{"1-1 ", 2, 1, 1},
-                                           IOCase{"3", 1, 3, 0}, IOCase{"x-2", 1, 0, 0}, IOCase{"-1-2", 1, 0, 2},
+                                           IOCase{"2-1 1-2", 2, 2, 2}, IOCase{"1-1 ", 2, 1, 1}, IOCase{"3", 1, 3, 0},
+                                           IOCase{"x-2", 1, 0, 0}, IOCase{"-1-2", 1, 0, 2},
                                            IOCase{"99999999999-1", 1, 0, 1}));
 
 TEST(Base, ConstructionFields)
@@ -71,8 +71,16 @@ TEST(Base, LegalIO)
   {
     int mIn, mOut;
     bool mLegal;
-  } cases[] = {{1, 1, true},  {2, 2, true},  {1, 2, false}, {2, 1, false}, {0, 0, false},
-               {-1, 2, true}, {2, -1, true}, {-1, -1, true}, {-1, 3, false}, {3, -1, false}};
+  } cases[] = {{1, 1, true},
+               {2, 2, true},
+               {1, 2, false},
+               {2, 1, false},
+               {0, 0, false},
+               {-1, 2, true},
+               {2, -1, true},
+               {-1, -1, true},
+               {-1, 3, false},
+               {3, -1, false}};
   for (const auto& c : cases) EXPECT_EQ(plug.LegalIO(c.mIn, c.mOut), c.mLegal) << c.mIn << "-" << c.mOut;
 
   FakeAdapter none(0, nullptr);
@@ -192,7 +200,8 @@ struct PieceCase
   std::vector<int> mPieces;
 };
 
-class BaseProcessing : public ::testing::TestWithParam<PieceCase> {};
+class BaseProcessing : public ::testing::TestWithParam<PieceCase>
+{};
 
 // Every host block reaches the plug-in, in pieces no longer than the scratch
 // buffers whenever a channel goes through them; the sanitizer build catches
@@ -326,7 +335,8 @@ struct PassCase
   bool mInPlace;
 };
 
-class BasePassThrough : public ::testing::TestWithParam<PassCase> {};
+class BasePassThrough : public ::testing::TestWithParam<PassCase>
+{};
 
 // Two host blocks of 7 frames each: every output frame is the input from
 // exactly `latency` frames earlier, zeros before the stream had that much.
@@ -394,15 +404,16 @@ TEST_P(BasePassThrough, OutputIsTheInputDelayedByTheLatency)
   EXPECT_TRUE(plug.mPieces.empty());  // never the plug-in's processing
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BasePassThrough,
-                         ::testing::Values(PassCase{"latency 0 with a delay object", 0, true, 16, false, false},
-                                           PassCase{"latency 3", 3, true, 16, false, false},
-                                           PassCase{"latency 3, 32-bit in pieces", 3, true, 2, true, false},
-                                           PassCase{"latency 3, in place", 3, true, 16, false, true},
-                                           PassCase{"latency 3, 32-bit in place", 3, true, 3, true, true},
-                                           PassCase{"latency 10 spans blocks", 10, true, 16, false, false},
-                                           PassCase{"latency without a delay object copies", 3, false, 16, true, false}),
-                         [](const ::testing::TestParamInfo<PassCase>& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BasePassThrough,
+    ::testing::Values(PassCase{"latency 0 with a delay object", 0, true, 16, false, false},
+                      PassCase{"latency 3", 3, true, 16, false, false},
+                      PassCase{"latency 3, 32-bit in pieces", 3, true, 2, true, false},
+                      PassCase{"latency 3, in place", 3, true, 16, false, true},
+                      PassCase{"latency 3, 32-bit in place", 3, true, 3, true, true},
+                      PassCase{"latency 10 spans blocks", 10, true, 16, false, false},
+                      PassCase{"latency without a delay object copies", 3, false, 16, true, false}),
+    [](const ::testing::TestParamInfo<PassCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(BasePassThrough, OutputsWithoutAMatchingInputAreSilent)
 {

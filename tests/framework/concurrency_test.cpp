@@ -7,8 +7,7 @@
 
 #include "tests/framework/FakeAdapter.h"
 
-namespace
-{
+namespace {
 TEST(ParamSharing, ValueWrittenOnOneThreadIsReadWholeOnAnother)
 {
   IParam p;

@@ -9,8 +9,7 @@
 #include "framework/IParam.h"
 #include "framework/TextCopy.h"
 
-namespace
-{
+namespace {
 struct RangeCase
 {
   const char* mWhat;
@@ -20,7 +19,8 @@ struct RangeCase
   int mPrecision;
 };
 
-class ParamRange : public ::testing::TestWithParam<RangeCase> {};
+class ParamRange : public ::testing::TestWithParam<RangeCase>
+{};
 
 TEST_P(ParamRange, InitSetsKindRangeAndPrecision)
 {
@@ -41,22 +41,81 @@ TEST_P(ParamRange, InitSetsKindRangeAndPrecision)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParamRange,
     ::testing::Values(
-        RangeCase{"int 0..0 widens to 0..1", [](IParam& p) { p.InitInt("i", 0, 0, 0); }, IParam::kTypeInt, 0, 1, 1, 0, 0},
+        RangeCase{
+            "int 0..0 widens to 0..1", [](IParam& p) { p.InitInt("i", 0, 0, 0); }, IParam::kTypeInt, 0, 1, 1, 0, 0},
         RangeCase{"int 0..6", [](IParam& p) { p.InitInt("i", 2, 0, 6); }, IParam::kTypeInt, 0, 6, 1, 2, 0},
-        RangeCase{"int at INT_MAX", [](IParam& p) { p.InitInt("i", 0, std::numeric_limits<int>::max(), 0); },
-                  IParam::kTypeInt, 2147483647.0, 2147483648.0, 1, 0, 0},
+        RangeCase{"int at INT_MAX",
+                  [](IParam& p) { p.InitInt("i", 0, std::numeric_limits<int>::max(), 0); },
+                  IParam::kTypeInt,
+                  2147483647.0,
+                  2147483648.0,
+                  1,
+                  0,
+                  0},
         RangeCase{"enum of one", [](IParam& p) { p.InitEnum("e", 0, 1); }, IParam::kTypeEnum, 0, 1, 1, 0, 0},
         RangeCase{"enum of seven", [](IParam& p) { p.InitEnum("e", 3, 7); }, IParam::kTypeEnum, 0, 6, 1, 3, 0},
         RangeCase{"bool", [](IParam& p) { p.InitBool("b", true); }, IParam::kTypeBool, 0, 1, 1, 1, 0},
-        RangeCase{"double 5..5 step 0.5", [](IParam& p) { p.InitDouble("d", 5, 5, 5, 0.5); }, IParam::kTypeDouble, 5, 5.5, 0.5, 5, 1},
-        RangeCase{"double step 1", [](IParam& p) { p.InitDouble("d", 0, 0, 10, 1); }, IParam::kTypeDouble, 0, 10, 1, 0, 0},
-        RangeCase{"double step 0.1", [](IParam& p) { p.InitDouble("d", -16, -16, 32, 0.1); }, IParam::kTypeDouble, -16, 32, 0.1, -16, 1},
-        RangeCase{"double step 0.25", [](IParam& p) { p.InitDouble("d", 0, 0, 1, 0.25); }, IParam::kTypeDouble, 0, 1, 0.25, 0, 2},
-        RangeCase{"double step 0.01", [](IParam& p) { p.InitDouble("d", 0, -30, 30, 0.01); }, IParam::kTypeDouble, -30, 30, 0.01, 0, 2},
-        RangeCase{"double step 0.001", [](IParam& p) { p.InitDouble("d", 0, 0, 1, 0.001); }, IParam::kTypeDouble, 0, 1, 0.001, 0, 3},
-        RangeCase{"double step 1e-7", [](IParam& p) { p.InitDouble("d", 0, 0, 1, 1e-7); }, IParam::kTypeDouble, 0, 1, 1e-7, 0, 6},
-        RangeCase{"first Init decides the kind", [](IParam& p) { p.InitBool("b", false); p.InitInt("i", 2, 0, 4); },
-                  IParam::kTypeBool, 0, 4, 1, 2, 0}),
+        RangeCase{"double 5..5 step 0.5",
+                  [](IParam& p) { p.InitDouble("d", 5, 5, 5, 0.5); },
+                  IParam::kTypeDouble,
+                  5,
+                  5.5,
+                  0.5,
+                  5,
+                  1},
+        RangeCase{
+            "double step 1", [](IParam& p) { p.InitDouble("d", 0, 0, 10, 1); }, IParam::kTypeDouble, 0, 10, 1, 0, 0},
+        RangeCase{"double step 0.1",
+                  [](IParam& p) { p.InitDouble("d", -16, -16, 32, 0.1); },
+                  IParam::kTypeDouble,
+                  -16,
+                  32,
+                  0.1,
+                  -16,
+                  1},
+        RangeCase{"double step 0.25",
+                  [](IParam& p) { p.InitDouble("d", 0, 0, 1, 0.25); },
+                  IParam::kTypeDouble,
+                  0,
+                  1,
+                  0.25,
+                  0,
+                  2},
+        RangeCase{"double step 0.01",
+                  [](IParam& p) { p.InitDouble("d", 0, -30, 30, 0.01); },
+                  IParam::kTypeDouble,
+                  -30,
+                  30,
+                  0.01,
+                  0,
+                  2},
+        RangeCase{"double step 0.001",
+                  [](IParam& p) { p.InitDouble("d", 0, 0, 1, 0.001); },
+                  IParam::kTypeDouble,
+                  0,
+                  1,
+                  0.001,
+                  0,
+                  3},
+        RangeCase{"double step 1e-7",
+                  [](IParam& p) { p.InitDouble("d", 0, 0, 1, 1e-7); },
+                  IParam::kTypeDouble,
+                  0,
+                  1,
+                  1e-7,
+                  0,
+                  6},
+        RangeCase{"first Init decides the kind",
+                  [](IParam& p) {
+                    p.InitBool("b", false);
+                    p.InitInt("i", 2, 0, 4);
+                  },
+                  IParam::kTypeBool,
+                  0,
+                  4,
+                  1,
+                  2,
+                  0}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(Param, ShapeIsNeverZero)
@@ -81,7 +140,8 @@ struct NormCase
   double mNormalizedBack;
 };
 
-class ParamNormalized : public ::testing::TestWithParam<NormCase> {};
+class ParamNormalized : public ::testing::TestWithParam<NormCase>
+{};
 
 TEST_P(ParamNormalized, SetNormalizedRoundsNonDoublesAndClampsOnlyAtTheTop)
 {
@@ -103,8 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
         NormCase{"double is not rounded", [](IParam& p) { p.InitDouble("d", 0, 0, 1, 0.5); }, 0.3, 0.3, 0.3},
         NormCase{"shape 2", [](IParam& p) { p.InitDouble("d", 0, 0, 100, 0.1, "", "", 2.0); }, 0.5, 25, 0.5},
         NormCase{"above 1 clamps to max", [](IParam& p) { p.InitDouble("d", 0, 0, 10, 0.1); }, 1.5, 10, 1},
-        NormCase{"below 0 stays below min; GetNormalized clamps", [](IParam& p) { p.InitDouble("d", 0, 0, 10, 0.1); },
-                 -0.5, -5, 0}),
+        NormCase{"below 0 stays below min; GetNormalized clamps",
+                 [](IParam& p) { p.InitDouble("d", 0, 0, 10, 0.1); },
+                 -0.5,
+                 -5,
+                 0}),
     [](const ::testing::TestParamInfo<NormCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(Param, ConversionsWithoutStoring)
@@ -128,7 +191,8 @@ struct SetCase
   double mExpected;
 };
 
-class ParamDirectSet : public ::testing::TestWithParam<SetCase> {};
+class ParamDirectSet : public ::testing::TestWithParam<SetCase>
+{};
 
 // The state restore sets values this way: clamped, and NaN never gets in.
 TEST_P(ParamDirectSet, ClampsAndRefusesNaN)
@@ -175,7 +239,8 @@ struct DisplayCase
   const char* mExpected;
 };
 
-class ParamDisplay : public ::testing::TestWithParam<DisplayCase> {};
+class ParamDisplay : public ::testing::TestWithParam<DisplayCase>
+{};
 
 TEST_P(ParamDisplay, HostDisplay)
 {
@@ -193,18 +258,43 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"int display truncates", [](IParam& p) { p.InitInt("i", 0, 0, 6); }, 0.99, true, true, "5"},
         DisplayCase{"one decimal", [](IParam& p) { p.InitDouble("d", -16, -16, 32, 0.1); }, 0.0, true, true, "-16.0"},
         DisplayCase{"two decimals", [](IParam& p) { p.InitDouble("d", 0, -30, 30, 0.01); }, 0.0, false, true, "0.00"},
-        DisplayCase{"normalized is not rounded", [](IParam& p) { p.InitDouble("d", 0, -30, 30, 0.01); }, 0.5001, true,
-                    true, "0.01"},
+        DisplayCase{"normalized is not rounded",
+                    [](IParam& p) { p.InitDouble("d", 0, -30, 30, 0.01); },
+                    0.5001,
+                    true,
+                    true,
+                    "0.01"},
         DisplayCase{"bool off", [](IParam& p) { p.InitBool("b", false, "dB"); }, 0.0, false, true, "off"},
         DisplayCase{"bool on", [](IParam& p) { p.InitBool("b", false, "dB"); }, 1.0, false, true, "on"},
         DisplayCase{"texts not asked for", [](IParam& p) { p.InitBool("b", false); }, 1.0, false, false, "1"},
         DisplayCase{"empty text counts as absent",
-                    [](IParam& p) { p.InitInt("i", 0, 0, 3); p.SetDisplayText(2, ""); }, 2.0, false, true, "2"},
+                    [](IParam& p) {
+                      p.InitInt("i", 0, 0, 3);
+                      p.SetDisplayText(2, "");
+                    },
+                    2.0,
+                    false,
+                    true,
+                    "2"},
         DisplayCase{"first entry wins",
-                    [](IParam& p) { p.InitInt("i", 0, 0, 3); p.SetDisplayText(2, "two"); p.SetDisplayText(2, "deux"); },
-                    2.0, false, true, "two"},
-        DisplayCase{"negated", [](IParam& p) { p.InitDouble("d", 0, -30, 30, 0.5); p.NegateDisplay(); }, 12.5, false,
-                    true, "-12.5"}),
+                    [](IParam& p) {
+                      p.InitInt("i", 0, 0, 3);
+                      p.SetDisplayText(2, "two");
+                      p.SetDisplayText(2, "deux");
+                    },
+                    2.0,
+                    false,
+                    true,
+                    "two"},
+        DisplayCase{"negated",
+                    [](IParam& p) {
+                      p.InitDouble("d", 0, -30, 30, 0.5);
+                      p.NegateDisplay();
+                    },
+                    12.5,
+                    false,
+                    true,
+                    "-12.5"}),
     [](const ::testing::TestParamInfo<DisplayCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(Param, DisplayOfHugeValuesStaysInTheBuffer)
@@ -289,9 +379,9 @@ TEST(Param, LongTextsAreCutAtACharacterBoundary)
 {
   const std::string ascii31(31, 'a');
   const std::string ascii40(40, 'b');
-  const std::string cutInTwoByte = std::string(30, 'c') + "\xC3\xA9";      // 32 bytes, é straddles the end
+  const std::string cutInTwoByte = std::string(30, 'c') + "\xC3\xA9";        // 32 bytes, é straddles the end
   const std::string cutInThreeByte = std::string(29, 'd') + "\xE2\x82\xAC";  // 32 bytes, € straddles the end
-  const std::string fitsTwoByte = std::string(29, 'e') + "\xC3\xA9";       // 31 bytes exactly
+  const std::string fitsTwoByte = std::string(29, 'e') + "\xC3\xA9";         // 31 bytes exactly
 
   IParam p;
   p.InitDouble(ascii40.c_str(), 0, 0, 1, 0.1, cutInTwoByte.c_str(), cutInThreeByte.c_str());
@@ -315,9 +405,9 @@ TEST(TextCopy, CutsWithinTheFieldAndKeepsItTerminated)
   } cases[] = {
       {"abc", 8, "abc", true},
       {"abcdefgh", 8, "abcdefg", false},
-      {"abcdef\xC3\xA9", 8, "abcdef", false},          // two-byte character cut
-      {"abcde\xC3\xA9", 8, "abcde\xC3\xA9", true},      // fits exactly
-      {"ab\xF0\x9F\x8E\xB5xyz", 6, "ab", false},       // four-byte character cut
+      {"abcdef\xC3\xA9", 8, "abcdef", false},                                  // two-byte character cut
+      {"abcde\xC3\xA9", 8, "abcde\xC3\xA9", true},                             // fits exactly
+      {"ab\xF0\x9F\x8E\xB5xyz", 6, "ab", false},                               // four-byte character cut
       {"\x80\x80\x80\x80\x80\x80\x80\x80\x80", 5, "\x80\x80\x80\x80", false},  // not UTF-8: cut where room ends
       {nullptr, 4, "", true},
       {"abc", 1, "", false},

@@ -8,8 +8,7 @@
 
 #include "tests/framework/FakeAdapter.h"
 
-namespace
-{
+namespace {
 TEST(ByteChunk, AppendsAndReadsByPosition)
 {
   ByteChunk chunk;
@@ -32,7 +31,10 @@ TEST(ByteChunk, AppendsAndReadsByPosition)
   {
     double got = 123.0;
     EXPECT_EQ(chunk.Get(&got, r.mPos), r.mResult) << r.mPos;
-    if (r.mResult < 0) { EXPECT_EQ(got, 123.0) << "a failed read leaves the value alone"; }
+    if (r.mResult < 0)
+    {
+      EXPECT_EQ(got, 123.0) << "a failed read leaves the value alone";
+    }
   }
   double got = 0;
   chunk.Get(&got, 4);
@@ -105,7 +107,8 @@ struct RestoreCase
   int mResult;
 };
 
-class EffectRestore : public EffectState, public ::testing::WithParamInterface<RestoreCase> {};
+class EffectRestore : public EffectState, public ::testing::WithParamInterface<RestoreCase>
+{};
 
 // Every row starts from the values 10, 5, 20, 1, 0.
 TEST_P(EffectRestore, SetsWhatTheChunkCoversAndAlwaysNotifiesEveryParameter)

@@ -10,9 +10,10 @@
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
                                      const std::string& outPath, const std::string& errPath)
-: mPid(SpawnProcess(args, env, outPath, errPath)), mOutPath(outPath), mErrPath(errPath)
-{
-}
+  : mPid(SpawnProcess(args, env, outPath, errPath)),
+    mOutPath(outPath),
+    mErrPath(errPath)
+{}
 
 BackgroundProcess::~BackgroundProcess()
 {
@@ -64,8 +65,7 @@ std::string BackgroundProcess::Err() const
 bool BackgroundProcess::WaitForOutput(const std::string& text, double seconds) const
 {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  do
-  {
+  do {
     if (Out().find(text) != std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   } while (std::chrono::steady_clock::now() < end);

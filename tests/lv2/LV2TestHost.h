@@ -153,4 +153,4 @@ struct StateStore
   }
 };
 
-} // namespace lv2test
+}  // namespace lv2test

@@ -27,8 +27,7 @@ struct Case
 };
 
 class LV2Allocation : public ::testing::TestWithParam<Case>
-{
-};
+{};
 
 TEST_P(LV2Allocation, RunAllocatesNothing)
 {
@@ -43,8 +42,7 @@ TEST_P(LV2Allocation, RunAllocatesNothing)
   {
     switch (c.moves)
     {
-      case Moves::kNone:
-        break;
+      case Moves::kNone: break;
       case Moves::kControls:
         h.controls[VARNOK::kBoost] = float(-16.0 + n * 0.7);
         h.controls[VARNOK::kFrequency] = float(n % 7);
@@ -69,4 +67,4 @@ INSTANTIATE_TEST_SUITE_P(Runs, LV2Allocation,
                                            Case{"longerThanTheMaximum", Moves::kControls, 64, 1500}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-} // namespace
+}  // namespace

@@ -27,7 +27,7 @@ void FillSine(Host& h, size_t n)
   }
 }
 
-} // namespace
+}  // namespace
 
 TEST(LV2Instantiate, RefusesRatesThatAreNotPositiveFiniteAndBlockLengthsBelowOne)
 {
@@ -271,8 +271,7 @@ TEST(LV2State, BadPropertiesAndAMissingMapChangeNothing)
   Host unmapped(48000.0, Offer{false, 0, 0});
   ASSERT_TRUE(unmapped.Handle());
   StateStore store;
-  EXPECT_EQ(unmapped.State()->save(unmapped.Handle(), StateStore::Store, &store, 0, nullptr),
-            LV2_STATE_ERR_NO_FEATURE);
+  EXPECT_EQ(unmapped.State()->save(unmapped.Handle(), StateStore::Store, &store, 0, nullptr), LV2_STATE_ERR_NO_FEATURE);
   EXPECT_TRUE(store.properties.empty());
   EXPECT_EQ(unmapped.State()->restore(unmapped.Handle(), StateStore::Retrieve, &store, 0, nullptr),
             LV2_STATE_ERR_NO_FEATURE);

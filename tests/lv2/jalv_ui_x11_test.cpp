@@ -51,7 +51,7 @@ void Pause(int ms)
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-} // namespace
+}  // namespace
 
 TEST(JalvUI, TheEditorAppearsADragMovesTheHostsPortAndClosingIsClean)
 {
@@ -59,14 +59,17 @@ TEST(JalvUI, TheEditorAppearsADragMovesTheHostsPortAndClosingIsClean)
   const std::string server = "varnok-lv2-" + std::to_string(getpid());
   const std::vector<std::string> env = {"JACK_DEFAULT_SERVER=" + server,
                                         "LV2_PATH=" VARNOK_LV2_BUNDLE_PARENT ":/usr/lib/lv2"};
-  BackgroundProcess jack({"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "512"}, env,
-                         dir.File("jack.out"), dir.File("jack.err"));
+  BackgroundProcess jack({"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "512"},
+                         env,
+                         dir.File("jack.out"),
+                         dir.File("jack.err"));
   ASSERT_TRUE(jack.Started());
   ASSERT_EQ(RunProcess({"/usr/bin/env", "JACK_DEFAULT_SERVER=" + server, "jack_wait", "-w", "-t", "10"}).exitCode, 0)
       << jack.Err();
 
   // Line-buffered: its output is a file.
-  BackgroundProcess jalv({"stdbuf", "-oL", "jalv.gtk3", kVARNOKLV2URI}, env, dir.File("jalv.out"), dir.File("jalv.err"));
+  BackgroundProcess jalv(
+      {"stdbuf", "-oL", "jalv.gtk3", kVARNOKLV2URI}, env, dir.File("jalv.out"), dir.File("jalv.err"));
   ASSERT_TRUE(jalv.Started());
   // It prints the control values once the plug-in runs.
   ASSERT_TRUE(jalv.WaitForOutput("bypass = ", 20.0)) << jalv.Out() << jalv.Err();
@@ -78,8 +81,10 @@ TEST(JalvUI, TheEditorAppearsADragMovesTheHostsPortAndClosingIsClean)
   ASSERT_TRUE(editor) << "no editor window under jalv's window\n" << jalv.Err();
 
   // A click track into the plug-in: what the host sends its ports is heard.
-  BackgroundProcess metro({"jack_metro", "-n", "metro", "-b", "300", "-f", "100", "-A", "0.5", "-D", "50"}, env,
-                          dir.File("metro.out"), dir.File("metro.err"));
+  BackgroundProcess metro({"jack_metro", "-n", "metro", "-b", "300", "-f", "100", "-A", "0.5", "-D", "50"},
+                          env,
+                          dir.File("metro.out"),
+                          dir.File("metro.err"));
   Pause(500);
   for (const char* in : {"VARNOK:in_l", "VARNOK:in_r"})
     ASSERT_EQ(RunProcess({"/usr/bin/env", env[0], "jack_connect", "metro:300_bpm", in}).exitCode, 0) << metro.Err();

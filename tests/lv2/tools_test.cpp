@@ -23,7 +23,9 @@ ProcessResult LV2Tool(std::vector<std::string> args)
 {
   // The lilv tools find bundles through LV2_PATH; the core vocabulary lives
   // in /usr/lib/lv2.
-  args.insert(args.begin(), {"/usr/bin/env", "LV2_PATH=" + std::filesystem::path(kLV2Bundle).parent_path().string() + ":/usr/lib/lv2"});
+  args.insert(
+      args.begin(),
+      {"/usr/bin/env", "LV2_PATH=" + std::filesystem::path(kLV2Bundle).parent_path().string() + ":/usr/lib/lv2"});
   return RunProcess(args);
 }
 
@@ -35,7 +37,7 @@ std::vector<std::string> Lines(const std::string& text)
   return lines;
 }
 
-} // namespace
+}  // namespace
 
 TEST(LV2Tools, TheTurtleValidatesAgainstTheWholeSchemaSet)
 {
@@ -43,8 +45,9 @@ TEST(LV2Tools, TheTurtleValidatesAgainstTheWholeSchemaSet)
   ASSERT_EQ(listing.exitCode, 0) << listing.err;
   std::vector<std::string> args = {"/usr/bin/sord_validate"};
   for (const std::string& line : Lines(listing.out))
-    if (line.size() > 4 && line.compare(line.size() - 4, 4, ".ttl") == 0 && line.find("/examples/") == std::string::npos &&
-        line.find("eg-") == std::string::npos && std::filesystem::is_regular_file(line))
+    if (line.size() > 4 && line.compare(line.size() - 4, 4, ".ttl") == 0 &&
+        line.find("/examples/") == std::string::npos && line.find("eg-") == std::string::npos &&
+        std::filesystem::is_regular_file(line))
       args.push_back(line);
   ASSERT_GT(args.size(), 50u);
   for (const char* file : {"manifest.ttl", "VARNOK.ttl", "presets.ttl"}) args.push_back(kLV2Bundle + "/" + file);
@@ -93,14 +96,16 @@ TEST(LV2Tools, Lv2applyRendersEqualTheVST3RendersSampleForSample)
     std::vector<std::pair<std::string, std::string>> set;  // title, value
   } cases[] = {
       {"defaults", {}},
-      {"low end at 120 Hz, oversampled", {{"Boost", "8"}, {"Frequency", "3"}, {"Output", "-15"}, {"Oversampling", "1"}}},
+      {"low end at 120 Hz, oversampled",
+       {{"Boost", "8"}, {"Frequency", "3"}, {"Output", "-15"}, {"Oversampling", "1"}}},
       {"full boost at 180 Hz", {{"Boost", "32"}, {"Frequency", "6"}, {"Output", "-30"}}},
       {"bypassed", {{"Boost", "-4"}, {"Output", "7.5"}, {"Bypass", "0"}}},
   };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> vst3 = {VST3HOST_PATH, "render", kVST3Bundle, dir.File("in.wav"), dir.File("vst3.wav"), "--quiet"};
+    std::vector<std::string> vst3 = {
+        VST3HOST_PATH, "render", kVST3Bundle, dir.File("in.wav"), dir.File("vst3.wav"), "--quiet"};
     std::vector<std::string> lv2 = {"lv2apply", "-i", dir.File("in.wav"), "-o", dir.File("lv2.wav")};
     for (const auto& [title, value] : c.set)
     {

@@ -55,7 +55,7 @@ protected:
   std::vector<LilvNode*> nodes;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(LV2Bundle, ControlPortsMatchTheParameters)
 {
@@ -63,8 +63,10 @@ TEST_F(LV2Bundle, ControlPortsMatchTheParameters)
   ASSERT_TRUE(plug);
   const LV2PortLayout& layout = plug->Layout();
   ASSERT_EQ(lilv_plugin_get_num_ports(plugin), layout.NPorts());
-  EXPECT_EQ(lilv_plugin_get_num_ports_of_class(plugin, Node(LV2_CORE__AudioPort), Node(LV2_CORE__InputPort), nullptr), 2u);
-  EXPECT_EQ(lilv_plugin_get_num_ports_of_class(plugin, Node(LV2_CORE__AudioPort), Node(LV2_CORE__OutputPort), nullptr), 2u);
+  EXPECT_EQ(lilv_plugin_get_num_ports_of_class(plugin, Node(LV2_CORE__AudioPort), Node(LV2_CORE__InputPort), nullptr),
+            2u);
+  EXPECT_EQ(lilv_plugin_get_num_ports_of_class(plugin, Node(LV2_CORE__AudioPort), Node(LV2_CORE__OutputPort), nullptr),
+            2u);
   EXPECT_FALSE(lilv_plugin_has_latency(plugin));
 
   // What the parameters cannot say, written out here by hand.
@@ -103,7 +105,7 @@ TEST_F(LV2Bundle, ControlPortsMatchTheParameters)
 
     std::map<float, std::string> points;
     LilvScalePoints* sp = lilv_port_get_scale_points(plugin, port);
-    LILV_FOREACH (scale_points, it, sp)
+    LILV_FOREACH(scale_points, it, sp)
     {
       const LilvScalePoint* point = lilv_scale_points_get(sp, it);
       points[lilv_node_as_float(lilv_scale_point_get_value(point))] =
@@ -181,5 +183,6 @@ TEST_F(LV2Bundle, IdentityAndTheDefaultPreset)
   lilv_nodes_free(presets);
   ASSERT_EQ(seen.values.size(), size_t(plug->NParams()));
   for (int i = 0; i < plug->NParams(); ++i)
-    EXPECT_EQ(seen.values[LV2Turtle::Symbol(plug->GetParam(i)->GetNameForHost())], float(plug->GetParam(i)->GetDefault()));
+    EXPECT_EQ(seen.values[LV2Turtle::Symbol(plug->GetParam(i)->GetNameForHost())],
+              float(plug->GetParam(i)->GetDefault()));
 }

@@ -155,7 +155,7 @@ protected:
   std::vector<std::pair<int, int>> sizes;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(LV2UIHost, RefusesWithoutAParentAWindowOrItsPictures)
 {
@@ -217,8 +217,14 @@ TEST_F(LV2UIHost, ADragIsTouchBeginPortWritesAndTouchEnd)
   const Window child = Window(reinterpret_cast<uintptr_t>(widget));
   int rx = 0, ry = 0;
   Window unused = 0;
-  XTranslateCoordinates(display, child, DefaultRootWindow(display), VARNOKLayout::kBoostKnob.x + 70,
-                        VARNOKLayout::kBoostKnob.y + 75, &rx, &ry, &unused);
+  XTranslateCoordinates(display,
+                        child,
+                        DefaultRootWindow(display),
+                        VARNOKLayout::kBoostKnob.x + 70,
+                        VARNOKLayout::kBoostKnob.y + 75,
+                        &rx,
+                        &ry,
+                        &unused);
   XTestFakeMotionEvent(display, -1, rx, ry, 0);
   XTestFakeButtonEvent(display, 1, True, 0);
   XSync(display, False);
@@ -254,7 +260,11 @@ TEST_F(LV2UIHost, ADragIsTouchBeginPortWritesAndTouchEnd)
 
 TEST_F(LV2UIHost, TheHostsScaleFactorSizesTheEditorAndAGestureFollowsIt)
 {
-  struct Case { float scale; int width, height; } cases[] = {{1.0f, 554, 228}, {1.5f, 831, 342}, {2.0f, 1108, 456}};
+  struct Case
+  {
+    float scale;
+    int width, height;
+  } cases[] = {{1.0f, 554, 228}, {1.5f, 831, 342}, {2.0f, 1108, 456}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.scale);
@@ -276,9 +286,14 @@ TEST_F(LV2UIHost, TheHostsScaleFactorSizesTheEditorAndAGestureFollowsIt)
     // editor pixels a step.
     int rx = 0, ry = 0;
     Window unused = 0;
-    XTranslateCoordinates(display, child, DefaultRootWindow(display),
+    XTranslateCoordinates(display,
+                          child,
+                          DefaultRootWindow(display),
                           int(std::lround((VARNOKLayout::kBoostKnob.x + 72) * c.scale)),
-                          int(std::lround((VARNOKLayout::kBoostKnob.y + 77) * c.scale)), &rx, &ry, &unused);
+                          int(std::lround((VARNOKLayout::kBoostKnob.y + 77) * c.scale)),
+                          &rx,
+                          &ry,
+                          &unused);
     XTestFakeMotionEvent(display, -1, rx, ry, 0);
     XTestFakeButtonEvent(display, 1, True, 0);
     XSync(display, False);

@@ -12,29 +12,29 @@
 class ReferenceVARNOK : public VARNOK
 {
 public:
-	ReferenceVARNOK ();
-	~ReferenceVARNOK () override;
+  ReferenceVARNOK();
+  ~ReferenceVARNOK() override;
 
-	void ProcessDoubleReplacing (double** inputs, double** outputs, int nFrames) override;
+  void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
 
-	// False when the oversamplers could not be allocated.
-	bool IsReady () const { return overSamplerLeft && overSamplerRight; }
+  // False when the oversamplers could not be allocated.
+  bool IsReady() const { return overSamplerLeft && overSamplerRight; }
 
 private:
-	using OverSamplerD = OverSampler<double>;
+  using OverSamplerD = OverSampler<double>;
 
-	OnePoleSmoother boostSmoother;
-	OnePoleSmoother frequencySmoother;
-	OnePoleSmoother outputSmoother;
-	VARNOK_COEFFS bankLeft;
-	VARNOK_COEFFS bankRight;
-	OverSamplerD* overSamplerLeft;
-	OverSamplerD* overSamplerRight;
-	double directShaped[2] = {};
-	double overShaped[2] = {};
-	double bankOut[2] = {};
+  OnePoleSmoother boostSmoother;
+  OnePoleSmoother frequencySmoother;
+  OnePoleSmoother outputSmoother;
+  VARNOK_COEFFS bankLeft;
+  VARNOK_COEFFS bankRight;
+  OverSamplerD* overSamplerLeft;
+  OverSamplerD* overSamplerRight;
+  double directShaped[2] = {};
+  double overShaped[2] = {};
+  double bankOut[2] = {};
 };
 
 // An initialised-to-be object (the host still calls initialize), or null when
 // memory ran out.
-ReferenceVARNOK* MakeReferencePlug ();
+ReferenceVARNOK* MakeReferencePlug();

@@ -44,7 +44,8 @@ private:
   bool mRegistered = false;
 };
 
-inline const std::vector<std::string> kAllPictures = {"BG.png", "BOOST.png", "FREQ.png", "OUT.png", "OVER.png", "BY.png"};
+inline const std::vector<std::string> kAllPictures = {
+    "BG.png", "BOOST.png", "FREQ.png", "OUT.png", "OVER.png", "BY.png"};
 // The same drawings at twice the resolution.
-inline const std::vector<std::string> kAllPictures2x = {"BG@2x.png",  "BOOST@2x.png", "FREQ@2x.png",
-                                                        "OUT@2x.png", "OVER@2x.png",  "BY@2x.png"};
+inline const std::vector<std::string> kAllPictures2x = {
+    "BG@2x.png", "BOOST@2x.png", "FREQ@2x.png", "OUT@2x.png", "OVER@2x.png", "BY@2x.png"};

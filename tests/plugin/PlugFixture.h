@@ -8,7 +8,7 @@
 class ObservedPlug : public ObservedEffect<VARNOK>
 {
 public:
-	ObservedPlug () : ObservedEffect<VARNOK> (IEffectInstanceInfo ()) {}
+  ObservedPlug() : ObservedEffect<VARNOK>(IEffectInstanceInfo()) {}
 };
 
 using PlugFixture = HostedEffectTest<ObservedPlug>;

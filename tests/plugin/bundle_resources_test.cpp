@@ -27,7 +27,10 @@ namespace {
 const std::string kBundle = VARNOK_BUNDLE_PATH;
 const std::string kResources = kBundle + "/Contents/Resources";
 
-std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+std::string Text(const char* field, size_t width)
+{
+  return std::string(field, strnlen(field, width));
+}
 
 std::string Hex(const char cid[16])
 {
@@ -43,7 +46,8 @@ std::string Hex(const char cid[16])
 
 bool IsFile(const std::string& path)
 {
-  struct stat info{};
+  struct stat info
+  {};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -127,8 +131,16 @@ TEST_F(BundleResources, ModuleInfoSaysWhatTheFactorySays)
     PClassInfo2 c{};
     ASSERT_EQ(f2->getClassInfo2(i, &c), kResultOk);
     const json& entry = classes[size_t(i)];
-    const std::vector<std::string> fields = {"CID", "Cardinality", "Category", "Class Flags", "Name", "SDKVersion",
-                                             "Snapshots", "Sub Categories", "Vendor", "Version"};
+    const std::vector<std::string> fields = {"CID",
+                                             "Cardinality",
+                                             "Category",
+                                             "Class Flags",
+                                             "Name",
+                                             "SDKVersion",
+                                             "Snapshots",
+                                             "Sub Categories",
+                                             "Vendor",
+                                             "Version"};
     EXPECT_EQ(Keys(entry), fields);
     EXPECT_EQ(entry["CID"], Hex(c.cid));
     EXPECT_EQ(entry["Category"], Text(c.category, sizeof c.category));
@@ -164,9 +176,15 @@ TEST_F(BundleResources, SnapshotIsTheEditorUnderTheClassIdsName)
   const json info = ModuleInfo();
   ASSERT_FALSE(info.is_discarded());
   // The editor at scale 1 and at a screen scale of 2, listed lowest first.
-  struct Case { double scale; const char* suffix; int width, height; const char* background; } cases[] = {
-    {1.0, "_snapshot.png", 554, 228, "BG.png"},
-    {2.0, "_snapshot_2.0x.png", 1108, 456, "BG@2x.png"},
+  struct Case
+  {
+    double scale;
+    const char* suffix;
+    int width, height;
+    const char* background;
+  } cases[] = {
+      {1.0, "_snapshot.png", 554, 228, "BG.png"},
+      {2.0, "_snapshot_2.0x.png", 1108, 456, "BG@2x.png"},
   };
   ASSERT_EQ(info["Classes"][0]["Snapshots"].size(), std::size(cases));
   for (size_t k = 0; k < std::size(cases); ++k)
@@ -193,7 +211,8 @@ TEST_F(BundleResources, SnapshotIsTheEditorUnderTheClassIdsName)
     const int res = int(cs.scale);
     for (int y = 10 * res; y < 80 * res; ++y)
       for (int x = 200 * res; x < 350 * res; ++x)
-        ASSERT_EQ(picture->GetPixel(x, y) & 0xffffffu, background->GetPixel(x, y) & 0xffffffu) << name << " " << x << "," << y;
+        ASSERT_EQ(picture->GetPixel(x, y) & 0xffffffu, background->GetPixel(x, y) & 0xffffffu)
+            << name << " " << x << "," << y;
 
     const json expected = {{"Scale Factor", cs.scale}, {"Path", "Snapshots/" + name}};
     EXPECT_EQ(info["Classes"][0]["Snapshots"][k], expected);
@@ -213,19 +232,19 @@ TEST(SnapshotNames, OnlyTheNamesWrittenForAClassCount)
     bool counts;
     double scale;
   } cases[] = {
-    {cid + "_snapshot.png", true, 1.0},
-    {cid + "_snapshot_2.0x.png", true, 2.0},
-    {cid + "_snapshot_1.5x.png", true, 1.5},
-    {cid + "_snapshot_2x.png", false, 0},      // not the form written
-    {cid + "_snapshot_0.0x.png", false, 0},
-    {cid + "_snapshot_-1.0x.png", false, 0},
-    {cid + "_snapshot_2.0.png", false, 0},
-    {cid + "_snapshot_x.png", false, 0},
-    {cid + "_snapshot.jpg", false, 0},
-    {cid + "_snapshot.png.partial", false, 0},
-    {"00000000000000000000000000000000_snapshot.png", false, 0},
-    {"_snapshot.png", false, 0},
-    {"", false, 0},
+      {cid + "_snapshot.png", true, 1.0},
+      {cid + "_snapshot_2.0x.png", true, 2.0},
+      {cid + "_snapshot_1.5x.png", true, 1.5},
+      {cid + "_snapshot_2x.png", false, 0},  // not the form written
+      {cid + "_snapshot_0.0x.png", false, 0},
+      {cid + "_snapshot_-1.0x.png", false, 0},
+      {cid + "_snapshot_2.0.png", false, 0},
+      {cid + "_snapshot_x.png", false, 0},
+      {cid + "_snapshot.jpg", false, 0},
+      {cid + "_snapshot.png.partial", false, 0},
+      {"00000000000000000000000000000000_snapshot.png", false, 0},
+      {"_snapshot.png", false, 0},
+      {"", false, 0},
   };
   for (const Case& c : cases)
   {
@@ -238,4 +257,4 @@ TEST(SnapshotNames, OnlyTheNamesWrittenForAClassCount)
   }
 }
 
-} // namespace
+}  // namespace

@@ -36,9 +36,12 @@ struct LayoutItem
   ERasterBlend blend;
 };
 const LayoutItem kLayout[] = {
-  {"BG.png", 0, 0, 1, -1, ERasterBlend::kCopy},       {"BOOST.png", 366, 29, 31, 0, ERasterBlend::kOver},
-  {"FREQ.png", 48, 29, 7, 1, ERasterBlend::kOver},    {"OUT.png", 237, 87, 31, 2, ERasterBlend::kOver},
-  {"OVER.png", 0, 201, 2, 3, ERasterBlend::kOver},    {"BY.png", 516, 201, 2, 4, ERasterBlend::kOver},
+    {"BG.png", 0, 0, 1, -1, ERasterBlend::kCopy},
+    {"BOOST.png", 366, 29, 31, 0, ERasterBlend::kOver},
+    {"FREQ.png", 48, 29, 7, 1, ERasterBlend::kOver},
+    {"OUT.png", 237, 87, 31, 2, ERasterBlend::kOver},
+    {"OVER.png", 0, 201, 2, 3, ERasterBlend::kOver},
+    {"BY.png", 516, 201, 2, 4, ERasterBlend::kOver},
 };
 
 int FrameFor(double value, int frames)
@@ -81,7 +84,8 @@ protected:
       const double value = item.param >= 0 ? host.Controller()->getParamNormalized(item.param) : 0.0;
       const int frameH = pic.getHeight() / item.frames;
       const int frame = FrameFor(value, item.frames);
-      const int srcY = frame > 1 ? static_cast<int>(0.5 + static_cast<double>(pic.getHeight()) * (frame - 1) / item.frames) : 0;
+      const int srcY =
+          frame > 1 ? static_cast<int>(0.5 + static_cast<double>(pic.getHeight()) * (frame - 1) / item.frames) : 0;
       RasterBlit(pic, 0, srcY, pic.getWidth(), frameH, *canvas, item.x * res, item.y * res, item.blend, 1.0f);
     }
     std::vector<uint32_t> rgb(static_cast<size_t>(width) * height);
@@ -90,7 +94,10 @@ protected:
     return rgb;
   }
 
-  std::vector<uint32_t> Shown() const { return host.Capture(host.FindChild(), host.EditorWidth(), host.EditorHeight()); }
+  std::vector<uint32_t> Shown() const
+  {
+    return host.Capture(host.FindChild(), host.EditorWidth(), host.EditorHeight());
+  }
 
   // Runs the host loop until the window shows what the values say (at most
   // two seconds); the mismatch count of the last comparison otherwise.
@@ -98,13 +105,13 @@ protected:
   {
     size_t mismatches = 0;
     host.Loop().RunUntil(
-      [&] {
-        const std::vector<uint32_t> shown = Shown(), expected = Expected(res);
-        mismatches = shown.size() == expected.size() ? 0 : expected.size();
-        for (size_t i = 0; i < shown.size() && i < expected.size(); ++i) mismatches += shown[i] != expected[i];
-        return mismatches == 0;
-      },
-      2000);
+        [&] {
+          const std::vector<uint32_t> shown = Shown(), expected = Expected(res);
+          mismatches = shown.size() == expected.size() ? 0 : expected.size();
+          for (size_t i = 0; i < shown.size() && i < expected.size(); ++i) mismatches += shown[i] != expected[i];
+          return mismatches == 0;
+        },
+        2000);
     return mismatches;
   }
 
@@ -112,7 +119,8 @@ protected:
   IRECT BoostRect() const
   {
     const RasterImage& pic = *pictures[1];
-    return IRECT(kLayout[1].x, kLayout[1].y, kLayout[1].x + pic.getWidth(), kLayout[1].y + pic.getHeight() / kLayout[1].frames);
+    return IRECT(
+        kLayout[1].x, kLayout[1].y, kLayout[1].x + pic.getWidth(), kLayout[1].y + pic.getHeight() / kLayout[1].frames);
   }
 
   // A left-button drag from the Boost knob's centre, `steps` moves of `dy`.
@@ -145,7 +153,7 @@ protected:
   std::vector<std::unique_ptr<RasterImage>> pictures, pictures2x;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(EditorModuleTest, OpensAsAnEmbeddedChildAndPaintsTheWholeEditor)
 {
@@ -306,7 +314,11 @@ TEST_F(EditorModuleTest, HostReleasingTheViewWithoutRemovedClosesTheWindow)
 
 TEST_F(EditorModuleTest, AtEachScreenScaleTheWindowSizeGesturesAndPixelsFollow)
 {
-  struct Case { double scale; int width, height; } cases[] = {{1.0, 554, 228}, {1.5, 831, 342}, {2.0, 1108, 456}};
+  struct Case
+  {
+    double scale;
+    int width, height;
+  } cases[] = {{1.0, 554, 228}, {1.5, 831, 342}, {2.0, 1108, 456}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.scale);
@@ -346,7 +358,7 @@ TEST_F(EditorModuleTest, AtEachScreenScaleTheWindowSizeGesturesAndPixelsFollow)
       EXPECT_EQ(e.id, static_cast<Steinberg::Vst::ParamID>(kBoostParam)) << "only the Boost knob is edited";
     const double moved = double(steps * editorStep) / (4.0 * r.H());
     EXPECT_NEAR(host.Controller()->getParamNormalized(kBoostParam), before + moved, 1e-9);
-    host.CloseEditor(); // the next scale's drag goes on from this value
+    host.CloseEditor();  // the next scale's drag goes on from this value
   }
 }
 

@@ -76,14 +76,23 @@ TEST_F(Layout, ControlsMatchTheLayoutTable)
   EXPECT_STREQ(graphics->GetBundleID(), "com.Quillmarsh.vst3.VARNOK");
   ASSERT_EQ(graphics->NControls(), 6);
 
-  enum Kind { kBackground, kKnob, kSwitch };
-  struct Row { Kind kind; int x, y, param, frames, blend; } rows[] = {
-    {kBackground, 0, 0, -1, 1, IChannelBlend::kBlendCopy},
-    {kKnob, 366, 29, VARNOK::kBoost, 31, IChannelBlend::kBlendOver},
-    {kKnob, 48, 29, VARNOK::kFrequency, 7, IChannelBlend::kBlendOver},
-    {kKnob, 237, 87, VARNOK::kOutput, 31, IChannelBlend::kBlendOver},
-    {kSwitch, 0, 201, VARNOK::kOversampling, 2, IChannelBlend::kBlendOver},
-    {kSwitch, 516, 201, VARNOK::kBypass, 2, IChannelBlend::kBlendOver},
+  enum Kind
+  {
+    kBackground,
+    kKnob,
+    kSwitch
+  };
+  struct Row
+  {
+    Kind kind;
+    int x, y, param, frames, blend;
+  } rows[] = {
+      {kBackground, 0, 0, -1, 1, IChannelBlend::kBlendCopy},
+      {kKnob, 366, 29, VARNOK::kBoost, 31, IChannelBlend::kBlendOver},
+      {kKnob, 48, 29, VARNOK::kFrequency, 7, IChannelBlend::kBlendOver},
+      {kKnob, 237, 87, VARNOK::kOutput, 31, IChannelBlend::kBlendOver},
+      {kSwitch, 0, 201, VARNOK::kOversampling, 2, IChannelBlend::kBlendOver},
+      {kSwitch, 516, 201, VARNOK::kBypass, 2, IChannelBlend::kBlendOver},
   };
   const IRECT editor(0, 0, 554, 228);
   for (int i = 0; i < 6; ++i)
@@ -120,8 +129,9 @@ TEST_F(Layout, FilmstripsHoldWholeFrames)
 {
   for (int i = 1; i < 6; ++i)
   {
-    const IBitmap& b = dynamic_cast<IKnobMultiControl*>(Control(i)) ? dynamic_cast<IKnobMultiControl*>(Control(i))->GetBitmap()
-                                                                    : dynamic_cast<IBitmapControl*>(Control(i))->GetBitmap();
+    const IBitmap& b = dynamic_cast<IKnobMultiControl*>(Control(i))
+                           ? dynamic_cast<IKnobMultiControl*>(Control(i))->GetBitmap()
+                           : dynamic_cast<IBitmapControl*>(Control(i))->GetBitmap();
     EXPECT_EQ(b.H % b.mFrameCount, 0) << "control " << i;
     EXPECT_FALSE(b.mHorizontalStrip);
   }
@@ -164,9 +174,13 @@ TEST_F(Layout, HostChangeRepaintsOnlyItsControl)
 TEST_F(Layout, KnobGestureReachesTheComponentHandler)
 {
   // Four of the knob's own frame heights sweep the whole range.
-  struct Case { int control, param; double topPlain; } cases[] = {
-    {1, VARNOK::kBoost, 32.0},
-    {3, VARNOK::kOutput, 30.0},
+  struct Case
+  {
+    int control, param;
+    double topPlain;
+  } cases[] = {
+      {1, VARNOK::kBoost, 32.0},
+      {3, VARNOK::kOutput, 30.0},
   };
   for (const auto& c : cases)
   {
@@ -211,18 +225,23 @@ TEST_F(Layout, FrequencyStepsOneFrameEverySixthOfTheSweep)
 
 TEST_F(Layout, SwitchesToggleTheirParameters)
 {
-  struct Case { int control, param; double after; } cases[] = {
-    {4, VARNOK::kOversampling, 1.0},
-    {5, VARNOK::kBypass, 0.0},
+  struct Case
+  {
+    int control, param;
+    double after;
+  } cases[] = {
+      {4, VARNOK::kOversampling, 1.0},
+      {5, VARNOK::kBypass, 0.0},
   };
   for (const auto& c : cases)
   {
     handler.edits.clear();
     graphics->OnMouseDown(CentreX(c.control), CentreY(c.control), &left);
     graphics->OnMouseUp(CentreX(c.control), CentreY(c.control), &left);
-    EXPECT_EQ(handler.edits, (std::vector<Edit>{{'b', Steinberg::Vst::ParamID(c.param), 0.0},
-                                                {'p', Steinberg::Vst::ParamID(c.param), c.after},
-                                                {'e', Steinberg::Vst::ParamID(c.param), 0.0}}));
+    EXPECT_EQ(handler.edits,
+              (std::vector<Edit>{{'b', Steinberg::Vst::ParamID(c.param), 0.0},
+                                 {'p', Steinberg::Vst::ParamID(c.param), c.after},
+                                 {'e', Steinberg::Vst::ParamID(c.param), 0.0}}));
     EXPECT_EQ(plug->GetParam(c.param)->Value(), c.after);
     EXPECT_EQ(ShownFrame(c.control), c.after > 0.5 ? 2 : 1);
   }
@@ -278,4 +297,4 @@ TEST_F(Layout, SecondInstanceSharesTheDecodedPictures)
   other->release();
 }
 
-} // namespace
+}  // namespace

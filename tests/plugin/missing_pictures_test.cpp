@@ -28,7 +28,10 @@ void ExpectNoEditor()
   plug->release();
 }
 
-TEST(MissingPictures, UnregisteredBundleGivesNoEditor) { ExpectNoEditor(); }
+TEST(MissingPictures, UnregisteredBundleGivesNoEditor)
+{
+  ExpectNoEditor();
+}
 
 TEST(MissingPictures, OneMissingPictureGivesNoEditor)
 {
@@ -61,4 +64,4 @@ TEST(MissingPictures, MissingTwiceSizePictureKeepsTheEditorOnTheScaleOneSet)
   plug->release();
 }
 
-} // namespace
+}  // namespace

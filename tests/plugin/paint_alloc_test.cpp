@@ -42,4 +42,4 @@ TEST(PaintAllocations, EveryFrameOfEveryControlAtEachScale)
   plug->release();
 }
 
-} // namespace
+}  // namespace

@@ -16,61 +16,64 @@ namespace {
 constexpr ParamID kBpas = IEffectVST3::kBypassParamID;
 constexpr ParamID kPrst = IEffectVST3::kPresetParamID;
 
-} // namespace
+}  // namespace
 
 using AdapterTest = PlugFixture;
 using ControllerTest = PlugFixture;
 
-TEST_F (AdapterTest, ListsTheSevenHostParametersInOrder)
+TEST_F(AdapterTest, ListsTheSevenHostParametersInOrder)
 {
-	constexpr UnitID kRoot = kRootUnitId;
-	ExpectHostParameters ({
-	    {kPrst, "Preset", "", 1, 0.0, ParameterInfo::kIsProgramChange, kRoot},
-	    {kBpas, "Bypass", "", 1, 0.0,
-	     ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsBypass, kRoot},
-	    {0, "Boost", "%", 0, 0.0, ParameterInfo::kCanAutomate, kRoot},
-	    {1, "Frequency", "%", 6, 0.0, ParameterInfo::kCanAutomate, kRoot},
-	    {2, "Output", "%", 0, 0.5, ParameterInfo::kCanAutomate, kRoot},
-	    {3, "Oversampling", "", 1, 0.0, ParameterInfo::kCanAutomate, kRoot},
-	    {4, "Bypass", "", 1, 1.0, ParameterInfo::kCanAutomate, kRoot},
-	});
+  constexpr UnitID kRoot = kRootUnitId;
+  ExpectHostParameters({
+      {kPrst, "Preset", "", 1, 0.0, ParameterInfo::kIsProgramChange, kRoot},
+      {kBpas,
+       "Bypass",
+       "",
+       1,
+       0.0,
+       ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsBypass,
+       kRoot},
+      {0, "Boost", "%", 0, 0.0, ParameterInfo::kCanAutomate, kRoot},
+      {1, "Frequency", "%", 6, 0.0, ParameterInfo::kCanAutomate, kRoot},
+      {2, "Output", "%", 0, 0.5, ParameterInfo::kCanAutomate, kRoot},
+      {3, "Oversampling", "", 1, 0.0, ParameterInfo::kCanAutomate, kRoot},
+      {4, "Bypass", "", 1, 1.0, ParameterInfo::kCanAutomate, kRoot},
+  });
 }
 
-TEST_F (AdapterTest, FrequencyAtHalfSelectsStepThreeAnd120Hz)
+TEST_F(AdapterTest, FrequencyAtHalfSelectsStepThreeAnd120Hz)
 {
-	ParamChanges changes;
-	changes.Add (1, {0.5});
-	ASSERT_EQ (RunChanges (changes), kResultOk);
-	EXPECT_EQ (plug->GetParam (1)->Int (), 3);
-	EXPECT_DOUBLE_EQ (plug->TargetFrequency (), 120.0);
+  ParamChanges changes;
+  changes.Add(1, {0.5});
+  ASSERT_EQ(RunChanges(changes), kResultOk);
+  EXPECT_EQ(plug->GetParam(1)->Int(), 3);
+  EXPECT_DOUBLE_EQ(plug->TargetFrequency(), 120.0);
 }
 
-TEST_F (AdapterTest, WithoutInputBusesTheChainReadsSilence)
+TEST_F(AdapterTest, WithoutInputBusesTheChainReadsSilence)
 {
-	// Plug-in Bypass 0 passes input - 1e-10 straight through, which shows
-	// what the chain read.
-	ASSERT_EQ (plug->setParamNormalized (4, 0.0), kResultOk);
-	Block<double> full (32);
-	for (auto& v : full.in[0])
-		v = 0.5;
-	ASSERT_EQ (Run (full), kResultOk);
-	EXPECT_DOUBLE_EQ (full.out[0][5], 0.5 - 1e-10);
+  // Plug-in Bypass 0 passes input - 1e-10 straight through, which shows
+  // what the chain read.
+  ASSERT_EQ(plug->setParamNormalized(4, 0.0), kResultOk);
+  Block<double> full(32);
+  for (auto& v : full.in[0]) v = 0.5;
+  ASSERT_EQ(Run(full), kResultOk);
+  EXPECT_DOUBLE_EQ(full.out[0][5], 0.5 - 1e-10);
 
-	Block<double> noInputs (32);
-	noInputs.data.numInputs = 0;
-	noInputs.data.inputs = nullptr;
-	ASSERT_EQ (Run (noInputs), kResultOk);
-	for (double v : noInputs.out[0])
-		ASSERT_EQ (v, -1e-10);
+  Block<double> noInputs(32);
+  noInputs.data.numInputs = 0;
+  noInputs.data.inputs = nullptr;
+  ASSERT_EQ(Run(noInputs), kResultOk);
+  for (double v : noInputs.out[0]) ASSERT_EQ(v, -1e-10);
 }
 
-TEST_F (AdapterTest, BlocksLongerThanTheMaximumAreProcessedInPieces)
+TEST_F(AdapterTest, BlocksLongerThanTheMaximumAreProcessedInPieces)
 {
-	Block<double> longBlock (1300);
-	ExpectLongBlockEqualsPieces (longBlock);
+  Block<double> longBlock(1300);
+  ExpectLongBlockEqualsPieces(longBlock);
 }
 
-TEST_F (ControllerTest, OneRootUnitAndTheFactoryPresetList)
+TEST_F(ControllerTest, OneRootUnitAndTheFactoryPresetList)
 {
-	ExpectUnitsAndPresetList (1, 1, "-");
+  ExpectUnitsAndPresetList(1, 1, "-");
 }

@@ -75,7 +75,10 @@ TEST(RecursiveMutex, SameThreadReentersOtherThreadWaits)
   RecursiveMutex::Lock outer(m);
   RecursiveMutex::Lock inner(m);
   bool acquired = true;
-  std::thread t([&] { acquired = m.TryEnter(); if (acquired) m.Leave(); });
+  std::thread t([&] {
+    acquired = m.TryEnter();
+    if (acquired) m.Leave();
+  });
   t.join();
   EXPECT_FALSE(acquired);
 }

@@ -25,7 +25,10 @@ private:
   uint64_t mState = 0x5eed5eedULL;
 };
 
-double MidiToHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+double MidiToHz(int note)
+{
+  return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
 
 void AddKick(std::vector<double>& mono, int rate, double start)
 {
@@ -60,8 +63,7 @@ void AddSnare(std::vector<double>& left, std::vector<double>& right, int rate, d
   }
 }
 
-void AddHat(std::vector<double>& left, std::vector<double>& right, int rate, double start, double level,
-            Noise& noise)
+void AddHat(std::vector<double>& left, std::vector<double>& right, int rate, double start, double level, Noise& noise)
 {
   const auto first = static_cast<size_t>(start * rate);
   const auto length = static_cast<size_t>(0.06 * rate);
@@ -90,8 +92,7 @@ void AddBassNote(std::vector<double>& mono, int rate, double start, double durat
   {
     const double t = static_cast<double>(i) / rate;
     double saw = 0.0;
-    for (int h = 1; h <= 6; ++h)
-      saw += std::sin(2.0 * kPi * freq * h * t) / h;
+    for (int h = 1; h <= 6; ++h) saw += std::sin(2.0 * kPi * freq * h * t) / h;
     lp += a * (saw - lp);
     const double attack = std::min(1.0, t / 0.005);
     const double tail = std::min(1.0, (duration - t) / release);
@@ -121,12 +122,9 @@ StereoClip MakeDemoClip(int sampleRate, double seconds, double peak)
   {
     const double t = beat / kBeatsPerSecond;
     const int inBar = beat % 4;
-    if (inBar == 0 || inBar == 2)
-      AddKick(centre, sampleRate, t);
-    if (inBar == 2)
-      AddKick(centre, sampleRate, t + 1.5 * eighth);
-    if (inBar == 1 || inBar == 3)
-      AddSnare(clip.left, clip.right, sampleRate, t, noise);
+    if (inBar == 0 || inBar == 2) AddKick(centre, sampleRate, t);
+    if (inBar == 2) AddKick(centre, sampleRate, t + 1.5 * eighth);
+    if (inBar == 1 || inBar == 3) AddSnare(clip.left, clip.right, sampleRate, t, noise);
     AddHat(clip.left, clip.right, sampleRate, t, 0.9, noise);
     AddHat(clip.left, clip.right, sampleRate, t + eighth, 0.5, noise);
   }
@@ -137,8 +135,7 @@ StereoClip MakeDemoClip(int sampleRate, double seconds, double peak)
     const int step = pattern[e % 8];
     const int note = roots[bar] + step;
     const bool rest = (e % 8) == 1 || (e % 8) == 3 || (e % 8) == 5;
-    if (!rest)
-      AddBassNote(centre, sampleRate, e * eighth, eighth * 0.95, MidiToHz(note));
+    if (!rest) AddBassNote(centre, sampleRate, e * eighth, eighth * 0.95, MidiToHz(note));
   }
 
   for (size_t i = 0; i < frames; ++i)
@@ -147,8 +144,7 @@ StereoClip MakeDemoClip(int sampleRate, double seconds, double peak)
     clip.right[i] += centre[i];
   }
   double maxAbs = 0.0;
-  for (size_t i = 0; i < frames; ++i)
-    maxAbs = std::max({maxAbs, std::fabs(clip.left[i]), std::fabs(clip.right[i])});
+  for (size_t i = 0; i < frames; ++i) maxAbs = std::max({maxAbs, std::fabs(clip.left[i]), std::fabs(clip.right[i])});
   if (maxAbs > 0.0)
   {
     const double gain = peak / maxAbs;

@@ -15,7 +15,10 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kFloorDb = -140.0;
 
-double ToDb(double power) { return power > 0.0 ? std::max(kFloorDb, 10.0 * std::log10(power)) : kFloorDb; }
+double ToDb(double power)
+{
+  return power > 0.0 ? std::max(kFloorDb, 10.0 * std::log10(power)) : kFloorDb;
+}
 
 // Mean power of the bins whose centre lies in [lowHz, highHz]; the nearest
 // bin when the band is narrower than one bin.
@@ -32,8 +35,7 @@ double MeanPower(const Spectrum& s, double lowHz, double highHz)
     return s.power[nearest];
   }
   double sum = 0.0;
-  for (int k = a; k <= b; ++k)
-    sum += s.power[k];
+  for (int k = a; k <= b; ++k) sum += s.power[k];
   return sum / (b - a + 1);
 }
 
@@ -41,8 +43,7 @@ double MeanPower(const Spectrum& s, double lowHz, double highHz)
 
 double Spectrum::BandLevelDb(double lowHz, double highHz) const
 {
-  if (power.empty())
-    return kFloorDb;
+  if (power.empty()) return kFloorDb;
   return ToDb(MeanPower(*this, lowHz, highHz));
 }
 
@@ -52,14 +53,12 @@ Spectrum AverageSpectrum(const std::vector<std::vector<double>>& channels, doubl
   s.sampleRate = sampleRate;
   s.fftSize = fftSize;
   s.power.assign(fftSize / 2 + 1, 0.0);
-  if (channels.empty() || fftSize < 2)
-    return s;
+  if (channels.empty() || fftSize < 2) return s;
 
   const size_t frames = channels[0].size();
   std::vector<double> mono(std::max(frames, static_cast<size_t>(fftSize)), 0.0);
   for (const auto& ch : channels)
-    for (size_t i = 0; i < frames && i < ch.size(); ++i)
-      mono[i] += ch[i] / static_cast<double>(channels.size());
+    for (size_t i = 0; i < frames && i < ch.size(); ++i) mono[i] += ch[i] / static_cast<double>(channels.size());
 
   std::vector<double> window(fftSize);
   double windowSum = 0.0;
@@ -76,11 +75,9 @@ Spectrum AverageSpectrum(const std::vector<std::vector<double>>& channels, doubl
   int segments = 0;
   for (size_t start = 0; start + fftSize <= mono.size(); start += hop)
   {
-    for (int i = 0; i < fftSize; ++i)
-      in[i] = mono[start + i] * window[i];
+    for (int i = 0; i < fftSize; ++i) in[i] = mono[start + i] * window[i];
     fftw_execute(plan);
-    for (int k = 0; k <= fftSize / 2; ++k)
-      s.power[k] += out[k][0] * out[k][0] + out[k][1] * out[k][1];
+    for (int k = 0; k <= fftSize / 2; ++k) s.power[k] += out[k][0] * out[k][0] + out[k][1] * out[k][1];
     ++segments;
   }
   fftw_destroy_plan(plan);
@@ -89,13 +86,12 @@ Spectrum AverageSpectrum(const std::vector<std::vector<double>>& channels, doubl
 
   // Amplitude of bin k is 2 |X_k| / sum(window): a full-scale sine gives 1.
   const double scale = 4.0 / (windowSum * windowSum) / std::max(1, segments);
-  for (double& p : s.power)
-    p *= scale;
+  for (double& p : s.power) p *= scale;
   return s;
 }
 
-bool WriteSpectrumPng(const std::string& path, const Spectrum& before, const Spectrum& after,
-                      const SpectrumPlot& plot, std::string* error)
+bool WriteSpectrumPng(const std::string& path, const Spectrum& before, const Spectrum& after, const SpectrumPlot& plot,
+                      std::string* error)
 {
   const double nyquist = std::min(before.sampleRate, after.sampleRate) / 2.0;
   const double fLow = 20.0;
@@ -124,13 +120,10 @@ bool WriteSpectrumPng(const std::string& path, const Spectrum& before, const Spe
   const std::vector<double> a = curve(before);
   const std::vector<double> b = curve(after);
   double peak = kFloorDb;
-  for (int px = 0; px <= plotW; ++px)
-    peak = std::max({peak, a[px], b[px]});
+  for (int px = 0; px <= plotW; ++px) peak = std::max({peak, a[px], b[px]});
   const double dbTop = std::ceil(peak / 10.0) * 10.0 + 10.0;
   const double dbBottom = dbTop - 90.0;
-  auto yOf = [&](double db) {
-    return top + plotH * (dbTop - std::clamp(db, dbBottom, dbTop)) / (dbTop - dbBottom);
-  };
+  auto yOf = [&](double db) { return top + plotH * (dbTop - std::clamp(db, dbBottom, dbTop)) / (dbTop - dbBottom); };
 
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, plot.width, plot.height);
   cairo_t* cr = cairo_create(surface);
@@ -144,8 +137,7 @@ bool WriteSpectrumPng(const std::string& path, const Spectrum& before, const Spe
   const double marks[] = {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
   for (double hz : marks)
   {
-    if (hz > fHigh)
-      continue;
+    if (hz > fHigh) continue;
     const double x = std::floor(xOf(hz)) + 0.5;
     cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
     cairo_move_to(cr, x, top);

@@ -34,7 +34,7 @@ struct SpectrumPlot
 
 // Writes a PNG: both spectra on a logarithmic frequency axis, 1/6-octave
 // smoothed. False with a message when the file cannot be written.
-bool WriteSpectrumPng(const std::string& path, const Spectrum& before, const Spectrum& after,
-                      const SpectrumPlot& plot, std::string* error);
+bool WriteSpectrumPng(const std::string& path, const Spectrum& before, const Spectrum& after, const SpectrumPlot& plot,
+                      std::string* error);
 
 }  // namespace demo

@@ -13,16 +13,15 @@ bool ParsePositive(const char* text, double* value)
 {
   char* end = nullptr;
   const double v = std::strtod(text, &end);
-  if (*end != '\0' || !std::isfinite(v) || v <= 0.0)
-    return false;
+  if (*end != '\0' || !std::isfinite(v) || v <= 0.0) return false;
   *value = v;
   return true;
 }
 
 int Usage(const char* message)
 {
-  std::fprintf(stderr, "varnok_democlip: error: %s\nusage: varnok_democlip OUTPUT.wav [--seconds S] [--rate HZ]\n",
-               message);
+  std::fprintf(
+      stderr, "varnok_democlip: error: %s\nusage: varnok_democlip OUTPUT.wav [--seconds S] [--rate HZ]\n", message);
   return 2;
 }
 
@@ -39,8 +38,7 @@ int main(int argc, char** argv)
     if ((arg == "--seconds" || arg == "--rate") && i + 1 < argc)
     {
       double* target = arg == "--seconds" ? &seconds : &rate;
-      if (!ParsePositive(argv[++i], target))
-        return Usage((arg + " expects a positive number").c_str());
+      if (!ParsePositive(argv[++i], target)) return Usage((arg + " expects a positive number").c_str());
     }
     else if (!arg.empty() && arg[0] == '-')
       return Usage(("unknown option '" + arg + "'").c_str());
@@ -49,8 +47,7 @@ int main(int argc, char** argv)
     else
       return Usage("more than one output file given");
   }
-  if (output.empty())
-    return Usage("no output file given");
+  if (output.empty()) return Usage("no output file given");
   if (seconds > 600.0 || rate < 8000.0 || rate > 384000.0 || rate != std::floor(rate))
     return Usage("the clip must be at most 600 s long, at a whole rate from 8000 to 384000 Hz");
 

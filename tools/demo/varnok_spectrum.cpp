@@ -38,8 +38,9 @@ int main(int argc, char** argv)
   }
   if (given != 3)
   {
-    std::fprintf(stderr, "varnok_spectrum: error: expected three files\n"
-                         "usage: varnok_spectrum BEFORE AFTER OUTPUT.png [--title TEXT]\n");
+    std::fprintf(stderr,
+                 "varnok_spectrum: error: expected three files\n"
+                 "usage: varnok_spectrum BEFORE AFTER OUTPUT.png [--title TEXT]\n");
     return 2;
   }
 

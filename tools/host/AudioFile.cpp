@@ -13,11 +13,9 @@ std::string LowerExtension(const std::string& path)
 {
   const size_t slash = path.find_last_of('/');
   const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-    return "";
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
   std::string ext = path.substr(dot + 1);
-  for (char& c : ext)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ext;
 }
 
@@ -58,8 +56,7 @@ bool ReadAudioFile(const std::string& path, AudioData* audio, std::string* error
   audio->sampleRate = info.samplerate;
   audio->channels.assign(info.channels, {});
   if (info.frames > 0)
-    for (auto& ch : audio->channels)
-      ch.reserve(static_cast<size_t>(info.frames));
+    for (auto& ch : audio->channels) ch.reserve(static_cast<size_t>(info.frames));
 
   std::vector<double> interleaved(static_cast<size_t>(kChunkFrames) * info.channels);
   sf_count_t got;
@@ -79,8 +76,7 @@ bool ReadAudioFile(const std::string& path, AudioData* audio, std::string* error
   return true;
 }
 
-bool WriteAudioFile(const std::string& path, const AudioData& audio, SampleEncoding encoding,
-                    std::string* error)
+bool WriteAudioFile(const std::string& path, const AudioData& audio, SampleEncoding encoding, std::string* error)
 {
   const std::string ext = LowerExtension(path);
   int container;

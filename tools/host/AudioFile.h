@@ -34,7 +34,6 @@ bool ParseSampleEncoding(const std::string& text, SampleEncoding* encoding);
 bool ReadAudioFile(const std::string& path, AudioData* audio, std::string* error);
 
 // The container follows the file name: ".wav" or ".flac".
-bool WriteAudioFile(const std::string& path, const AudioData& audio, SampleEncoding encoding,
-                    std::string* error);
+bool WriteAudioFile(const std::string& path, const AudioData& audio, SampleEncoding encoding, std::string* error);
 
 }  // namespace vst3host

@@ -10,13 +10,11 @@ namespace {
 
 bool ParseNumber(const std::string& text, double* value)
 {
-  if (text.empty())
-    return false;
+  if (text.empty()) return false;
   errno = 0;
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || errno == ERANGE || !std::isfinite(v))
-    return false;
+  if (*end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
   *value = v;
   return true;
 }
@@ -39,8 +37,7 @@ bool ParseParameter(const std::string& text, const std::string& option, bool nor
                     std::string* error)
 {
   std::string value;
-  if (!SplitAssignment(text, option, &arg->key, &value, error))
-    return false;
+  if (!SplitAssignment(text, option, &arg->key, &value, error)) return false;
   if (!ParseNumber(value, &arg->value))
   {
     *error = option + " " + text + ": '" + value + "' is not a number";
@@ -59,8 +56,7 @@ bool ParseAutomation(const std::string& text, const std::string& option, bool no
                      std::string* error)
 {
   std::string list;
-  if (!SplitAssignment(text, option, &arg->key, &list, error))
-    return false;
+  if (!SplitAssignment(text, option, &arg->key, &list, error)) return false;
   arg->normalized = normalized;
   size_t pos = 0;
   while (pos <= list.size())
@@ -86,8 +82,7 @@ bool ParseAutomation(const std::string& text, const std::string& option, bool no
       return false;
     }
     arg->points.emplace_back(seconds, value);
-    if (comma == std::string::npos)
-      break;
+    if (comma == std::string::npos) break;
     pos = comma + 1;
   }
   return true;
@@ -150,37 +145,31 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions* options, s
     if (arg == "--set" || arg == "--set-norm")
     {
       ParameterArg p;
-      if (!next(&value) || !ParseParameter(value, arg, arg == "--set-norm", &p, error))
-        return false;
+      if (!next(&value) || !ParseParameter(value, arg, arg == "--set-norm", &p, error)) return false;
       options->parameters.push_back(p);
     }
     else if (arg == "--automate" || arg == "--automate-norm")
     {
       AutomationArg a;
-      if (!next(&value) || !ParseAutomation(value, arg, arg == "--automate-norm", &a, error))
-        return false;
+      if (!next(&value) || !ParseAutomation(value, arg, arg == "--automate-norm", &a, error)) return false;
       options->automation.push_back(a);
     }
     else if (arg == "--class")
     {
-      if (!next(&options->className))
-        return false;
+      if (!next(&options->className)) return false;
     }
     else if (arg == "--preset")
     {
-      if (!next(&options->presetIn))
-        return false;
+      if (!next(&options->presetIn)) return false;
     }
     else if (arg == "--save-preset")
     {
-      if (!next(&options->presetOut))
-        return false;
+      if (!next(&options->presetOut)) return false;
     }
     else if (arg == "--block")
     {
       double n = 0;
-      if (!next(&value))
-        return false;
+      if (!next(&value)) return false;
       if (!ParseNumber(value, &n) || n != std::floor(n) || n < 1 || n > 1 << 20)
       {
         *error = "--block expects a whole number of frames from 1 to 1048576, got '" + value + "'";
@@ -191,8 +180,7 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions* options, s
     else if (arg == "--frames")
     {
       double n = 0;
-      if (!next(&value))
-        return false;
+      if (!next(&value)) return false;
       if (!ParseNumber(value, &n) || n != std::floor(n) || n < 1 || n > 1e9)
       {
         *error = "--frames expects a whole number of frames from 1 to 1000000000, got '" + value + "'";
@@ -202,8 +190,7 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions* options, s
     }
     else if (arg == "--bits")
     {
-      if (!next(&value))
-        return false;
+      if (!next(&value)) return false;
       if (value != "32" && value != "64")
       {
         *error = "--bits expects 32 or 64, got '" + value + "'";
@@ -213,8 +200,7 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions* options, s
     }
     else if (arg == "--encoding")
     {
-      if (!next(&value))
-        return false;
+      if (!next(&value)) return false;
       if (!ParseSampleEncoding(value, &options->encoding))
       {
         *error = "--encoding expects pcm16, pcm24, float or double, got '" + value + "'";

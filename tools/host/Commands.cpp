@@ -54,23 +54,19 @@ std::string FlagsText(int32 flags)
 bool Prepare(const HostOptions& options, PluginModule& module, PluginInstance& plugin,
              std::vector<ParameterSetting>* settings, std::string* error)
 {
-  if (!module.Load(options.bundle, error))
-    return false;
+  if (!module.Load(options.bundle, error)) return false;
   const ClassRecord* record = module.FindAudioEffect(options.className, error);
-  if (!record || !plugin.Create(module, *record, error))
-    return false;
+  if (!record || !plugin.Create(module, *record, error)) return false;
   if (!options.presetIn.empty())
   {
     PresetData preset;
-    if (!ReadPresetFile(options.presetIn, &preset, error) || !plugin.LoadState(preset, error))
-      return false;
+    if (!ReadPresetFile(options.presetIn, &preset, error) || !plugin.LoadState(preset, error)) return false;
   }
   for (const ParameterArg& arg : options.parameters)
   {
     ParameterSetting s;
     s.param = plugin.FindParameter(arg.key, error);
-    if (!s.param)
-      return false;
+    if (!s.param) return false;
     if (arg.normalized)
       s.normalized = arg.value;
     else if (!plugin.PlainToNormalized(*s.param, arg.value, &s.normalized, error))
@@ -101,15 +97,30 @@ bool SavePreset(PluginInstance& plugin, const std::string& path, std::string* er
 void PrintModule(const PluginModule& module, const PluginInstance& plugin)
 {
   const PFactoryInfo& f = module.FactoryInfo();
-  std::printf("factory: vendor \"%.*s\", url \"%.*s\", email \"%.*s\", flags %d\n", PFactoryInfo::kNameSize,
-              f.vendor, PFactoryInfo::kURLSize, f.url, PFactoryInfo::kEmailSize, f.email, f.flags);
+  std::printf("factory: vendor \"%.*s\", url \"%.*s\", email \"%.*s\", flags %d\n",
+              PFactoryInfo::kNameSize,
+              f.vendor,
+              PFactoryInfo::kURLSize,
+              f.url,
+              PFactoryInfo::kEmailSize,
+              f.email,
+              f.flags);
   int index = 0;
   for (const ClassRecord& c : module.Classes())
   {
-    std::printf("class %d: \"%s\", category \"%s\", sub-categories \"%s\", vendor \"%s\", version \"%s\", "
-                "sdk \"%s\", cardinality %d, flags %u, cid %s\n",
-                index++, c.name.c_str(), c.category.c_str(), c.subCategories.c_str(), c.vendor.c_str(),
-                c.version.c_str(), c.sdkVersion.c_str(), c.cardinality, c.classFlags, ClassIdToHex(c.cid).c_str());
+    std::printf(
+        "class %d: \"%s\", category \"%s\", sub-categories \"%s\", vendor \"%s\", version \"%s\", "
+        "sdk \"%s\", cardinality %d, flags %u, cid %s\n",
+        index++,
+        c.name.c_str(),
+        c.category.c_str(),
+        c.subCategories.c_str(),
+        c.vendor.c_str(),
+        c.version.c_str(),
+        c.sdkVersion.c_str(),
+        c.cardinality,
+        c.classFlags,
+        ClassIdToHex(c.cid).c_str());
   }
   std::printf("using class \"%s\"\n", plugin.Record().name.c_str());
   for (int dir = 0; dir < 2; ++dir)
@@ -120,35 +131,52 @@ void PrintModule(const PluginModule& module, const PluginInstance& plugin)
     {
       BusInfo info{};
       plugin.Component()->getBusInfo(kAudio, direction, b, info);
-      std::printf("%s bus %d: \"%s\", %d channel(s), %s%s\n", dir == 0 ? "input" : "output", b,
-                  ToUtf8(info.name, 128).c_str(), info.channelCount, info.busType == kMain ? "main" : "aux",
+      std::printf("%s bus %d: \"%s\", %d channel(s), %s%s\n",
+                  dir == 0 ? "input" : "output",
+                  b,
+                  ToUtf8(info.name, 128).c_str(),
+                  info.channelCount,
+                  info.busType == kMain ? "main" : "aux",
                   (info.flags & BusInfo::kDefaultActive) ? ", default active" : "");
     }
   }
   std::printf("latency %u, tail %u\n", plugin.Processor()->getLatencySamples(), plugin.Processor()->getTailSamples());
   std::printf("parameters: %zu\n", plugin.Parameters().size());
-  std::printf("  %-11s %-22s %-10s %-12s %-10s %-6s %-5s %-8s %s\n", "id", "title", "normalized", "display",
-              "plain", "units", "steps", "default", "flags");
+  std::printf("  %-11s %-22s %-10s %-12s %-10s %-6s %-5s %-8s %s\n",
+              "id",
+              "title",
+              "normalized",
+              "display",
+              "plain",
+              "units",
+              "steps",
+              "default",
+              "flags");
   for (const ParameterRecord& p : plugin.Parameters())
   {
     const double v = plugin.Controller()->getParamNormalized(p.info.id);
     const std::string quoted = Quoted(p.title);
-    std::printf("  %-11u %-22s %-10.6f %-12s %-10g %-6s %-5d %-8.6f %s\n", p.info.id, quoted.c_str(), v,
-                Quoted(plugin.DisplayText(p, v)).c_str(), plugin.ToPlain(p, v),
-                Quoted(p.units).c_str(), p.info.stepCount, p.info.defaultNormalizedValue,
+    std::printf("  %-11u %-22s %-10.6f %-12s %-10g %-6s %-5d %-8.6f %s\n",
+                p.info.id,
+                quoted.c_str(),
+                v,
+                Quoted(plugin.DisplayText(p, v)).c_str(),
+                plugin.ToPlain(p, v),
+                Quoted(p.units).c_str(),
+                p.info.stepCount,
+                p.info.defaultNormalizedValue,
                 FlagsText(p.info.flags).c_str());
   }
 }
 
-bool BuildLanes(const HostOptions& options, PluginInstance& plugin, int sampleRate,
-                std::vector<AutomationLane>* lanes, std::string* error)
+bool BuildLanes(const HostOptions& options, PluginInstance& plugin, int sampleRate, std::vector<AutomationLane>* lanes,
+                std::string* error)
 {
   for (const AutomationArg& arg : options.automation)
   {
     AutomationLane lane;
     lane.param = plugin.FindParameter(arg.key, error);
-    if (!lane.param)
-      return false;
+    if (!lane.param) return false;
     for (const auto& [seconds, value] : arg.points)
     {
       double normalized = value;
@@ -169,8 +197,7 @@ int RunRender(const HostOptions& options)
   std::string error;
   // Read the audio first: a bad file is reported before the plug-in loads.
   AudioData input;
-  if (!ReadAudioFile(options.input, &input, &error))
-    return Fail(error);
+  if (!ReadAudioFile(options.input, &input, &error)) return Fail(error);
 
   PluginModule module;
   PluginInstance plugin;
@@ -183,7 +210,7 @@ int RunRender(const HostOptions& options)
 
   const bool longFile = input.NumFrames() > 10LL * input.sampleRate;
   const bool showProgress =
-    options.progress == ProgressMode::kOn || (options.progress == ProgressMode::kAuto && longFile);
+      options.progress == ProgressMode::kOn || (options.progress == ProgressMode::kAuto && longFile);
   const bool terminal = isatty(STDERR_FILENO) != 0;
   int lastTenth = -1;
   if (showProgress)
@@ -195,18 +222,14 @@ int RunRender(const HostOptions& options)
       else if (percent / 10 != lastTenth)
         std::fprintf(stderr, "rendering %3d%%\n", percent);
       lastTenth = percent / 10;
-      if (terminal && done >= 1.0)
-        std::fputc('\n', stderr);
+      if (terminal && done >= 1.0) std::fputc('\n', stderr);
     };
   }
 
   AudioData output;
-  if (!RenderAudio(plugin, input, render, &output, &error))
-    return Fail(error);
-  if (!WriteAudioFile(options.output, output, options.encoding, &error))
-    return Fail(error);
-  if (!options.presetOut.empty() && !SavePreset(plugin, options.presetOut, &error))
-    return Fail(error);
+  if (!RenderAudio(plugin, input, render, &output, &error)) return Fail(error);
+  if (!WriteAudioFile(options.output, output, options.encoding, &error)) return Fail(error);
+  if (!options.presetOut.empty() && !SavePreset(plugin, options.presetOut, &error)) return Fail(error);
   return kExitOk;
 }
 
@@ -242,8 +265,7 @@ int RunBench(const HostOptions& options)
   PluginModule module;
   PluginInstance plugin;
   RenderOptions render;
-  if (!Prepare(options, module, plugin, &render.settings, &error))
-    return Fail(error);
+  if (!Prepare(options, module, plugin, &render.settings, &error)) return Fail(error);
   render.blockSize = options.blockSize;
   render.use64Bit = options.bits == 64;
   AudioData silence;
@@ -252,8 +274,7 @@ int RunBench(const HostOptions& options)
   AudioData output;
   double seconds = 0.0;
   render.processSeconds = &seconds;
-  if (!RenderAudio(plugin, silence, render, &output, &error))
-    return Fail(error);
+  if (!RenderAudio(plugin, silence, render, &output, &error)) return Fail(error);
   std::printf("%f %s\n", seconds, options.bundle.c_str());
   return kExitOk;
 }
@@ -267,14 +288,10 @@ int RunCommand(const HostOptions& options)
     std::fputs(UsageText(), stdout);
     return kExitOk;
   }
-  if (options.command == "list")
-    return RunList(options);
-  if (options.command == "render")
-    return RunRender(options);
-  if (options.command == "save-preset")
-    return RunSavePreset(options);
-  if (options.command == "bench")
-    return RunBench(options);
+  if (options.command == "list") return RunList(options);
+  if (options.command == "render") return RunRender(options);
+  if (options.command == "save-preset") return RunSavePreset(options);
+  if (options.command == "bench") return RunBench(options);
   std::fprintf(stderr, "vst3host: error: unknown command '%s'\n", options.command.c_str());
   return kExitUsage;
 }

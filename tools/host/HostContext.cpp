@@ -19,8 +19,7 @@ public:
   tresult PLUGIN_API getName(String128 name) override
   {
     int i = 0;
-    for (; kHostName[i] && i < 127; ++i)
-      name[i] = static_cast<TChar>(kHostName[i]);
+    for (; kHostName[i] && i < 127; ++i) name[i] = static_cast<TChar>(kHostName[i]);
     name[i] = 0;
     return kResultOk;
   }
@@ -51,8 +50,7 @@ public:
   uint32 PLUGIN_API release() override
   {
     const uint32 left = --mRefs;
-    if (left == 0)
-      delete this;
+    if (left == 0) delete this;
     return left;
   }
 
@@ -69,6 +67,9 @@ FUnknown* SharedHostContext()
   return static_cast<IHostApplication*>(&application);
 }
 
-IComponentHandler* NewComponentHandler() { return new ComponentHandler; }
+IComponentHandler* NewComponentHandler()
+{
+  return new ComponentHandler;
+}
 
 }  // namespace vst3host

@@ -15,8 +15,7 @@ void ParamValueQueue::Reset(ParamID id)
 
 tresult PLUGIN_API ParamValueQueue::getPoint(int32 index, int32& sampleOffset, ParamValue& value)
 {
-  if (index < 0 || index >= mCount)
-    return kResultFalse;
+  if (index < 0 || index >= mCount) return kResultFalse;
   sampleOffset = mPoints[index].offset;
   value = mPoints[index].value;
   return kResultOk;
@@ -25,18 +24,15 @@ tresult PLUGIN_API ParamValueQueue::getPoint(int32 index, int32& sampleOffset, P
 tresult PLUGIN_API ParamValueQueue::addPoint(int32 sampleOffset, ParamValue value, int32& index)
 {
   int32 at = 0;
-  while (at < mCount && mPoints[at].offset < sampleOffset)
-    ++at;
+  while (at < mCount && mPoints[at].offset < sampleOffset) ++at;
   if (at < mCount && mPoints[at].offset == sampleOffset)
   {
     mPoints[at].value = value;
     index = at;
     return kResultOk;
   }
-  if (mCount >= static_cast<int32>(mPoints.size()))
-    return kResultFalse;
-  for (int32 i = mCount; i > at; --i)
-    mPoints[i] = mPoints[i - 1];
+  if (mCount >= static_cast<int32>(mPoints.size())) return kResultFalse;
+  for (int32 i = mCount; i > at; --i) mPoints[i] = mPoints[i - 1];
   mPoints[at] = Point{sampleOffset, value};
   ++mCount;
   index = at;
@@ -57,14 +53,12 @@ tresult PLUGIN_API ParamValueQueue::queryInterface(const TUID iid, void** obj)
 ParameterChanges::ParameterChanges(int maxQueues, int maxPointsPerQueue)
 {
   mQueues.reserve(maxQueues > 0 ? maxQueues : 1);
-  for (int i = 0; i < (maxQueues > 0 ? maxQueues : 1); ++i)
-    mQueues.emplace_back(maxPointsPerQueue);
+  for (int i = 0; i < (maxQueues > 0 ? maxQueues : 1); ++i) mQueues.emplace_back(maxPointsPerQueue);
 }
 
 IParamValueQueue* PLUGIN_API ParameterChanges::getParameterData(int32 index)
 {
-  if (index < 0 || index >= mUsed)
-    return nullptr;
+  if (index < 0 || index >= mUsed) return nullptr;
   return &mQueues[index];
 }
 
@@ -78,8 +72,7 @@ IParamValueQueue* PLUGIN_API ParameterChanges::addParameterData(const ParamID& i
       return &mQueues[i];
     }
   }
-  if (mUsed >= static_cast<int32>(mQueues.size()))
-    return nullptr;
+  if (mUsed >= static_cast<int32>(mQueues.size())) return nullptr;
   mQueues[mUsed].Reset(id);
   index = mUsed;
   return &mQueues[mUsed++];
@@ -89,8 +82,7 @@ bool ParameterChanges::AddPoint(ParamID id, int32 sampleOffset, double value)
 {
   int32 index = 0;
   IParamValueQueue* queue = addParameterData(id, index);
-  if (!queue)
-    return false;
+  if (!queue) return false;
   return queue->addPoint(sampleOffset, value, index) == kResultOk;
 }
 

@@ -31,8 +31,7 @@ template <typename T>
 T* Query(FUnknown* object)
 {
   T* result = nullptr;
-  if (object && object->queryInterface(T::iid, reinterpret_cast<void**>(&result)) == kResultOk)
-    return result;
+  if (object && object->queryInterface(T::iid, reinterpret_cast<void**>(&result)) == kResultOk) return result;
   return nullptr;
 }
 
@@ -61,12 +60,9 @@ std::string Num(double v)
 
 SpeakerArrangement ArrangementFor(int channels)
 {
-  if (channels == 1)
-    return SpeakerArr::kMono;
-  if (channels == 2)
-    return SpeakerArr::kStereo;
-  if (channels <= 0 || channels > 63)
-    return SpeakerArr::kEmpty;
+  if (channels == 1) return SpeakerArr::kMono;
+  if (channels == 2) return SpeakerArr::kStereo;
+  if (channels <= 0 || channels > 63) return SpeakerArr::kEmpty;
   return (static_cast<SpeakerArrangement>(1) << channels) - 1;
 }
 
@@ -74,8 +70,7 @@ bool StreamBytes(MemoryStream* stream, std::vector<uint8_t>* bytes)
 {
   const TSize size = stream->getSize();
   const auto* data = reinterpret_cast<const uint8_t*>(stream->getData());
-  if (size > 0 && !data)
-    return false;
+  if (size > 0 && !data) return false;
   bytes->assign(data, data + size);
   return true;
 }
@@ -84,8 +79,7 @@ MemoryStream* StreamOf(const std::vector<uint8_t>& bytes)
 {
   auto* stream = new MemoryStream();
   int32 written = 0;
-  if (!bytes.empty())
-    stream->write(const_cast<uint8_t*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
+  if (!bytes.empty()) stream->write(const_cast<uint8_t*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
   stream->seek(0, IBStream::kIBSeekSet, nullptr);
   return stream;
 }
@@ -127,7 +121,10 @@ std::string ToUtf8(const TChar* text, int maxUnits)
   return out;
 }
 
-PluginInstance::~PluginInstance() { Destroy(); }
+PluginInstance::~PluginInstance()
+{
+  Destroy();
+}
 
 void PluginInstance::Destroy()
 {
@@ -147,8 +144,7 @@ void PluginInstance::Destroy()
   if (mController)
   {
     mController->setComponentHandler(nullptr);
-    if (mSeparateController)
-      mController->terminate();
+    if (mSeparateController) mController->terminate();
     ReleaseAndClear(mController);
   }
   ReleaseAndClear(mProcessor);
@@ -262,8 +258,7 @@ void PluginInstance::ReadParameters()
   for (int32 i = 0; i < count; ++i)
   {
     ParameterRecord p;
-    if (mController->getParameterInfo(i, p.info) != kResultOk)
-      continue;
+    if (mController->getParameterInfo(i, p.info) != kResultOk) continue;
     p.title = ToUtf8(p.info.title, 128);
     p.units = ToUtf8(p.info.units, 128);
     mParameters.push_back(p);
@@ -302,26 +297,21 @@ const ParameterRecord* PluginInstance::FindParameter(const std::string& key, std
     const unsigned long long id = std::strtoull(key.c_str() + 1, &end, 0);
     if (*end == '\0')
       for (const ParameterRecord& p : mParameters)
-        if (p.info.id == id)
-          return &p;
+        if (p.info.id == id) return &p;
     *error = "the plug-in has no parameter with ID '" + key.substr(1) + "'";
     return nullptr;
   }
   std::vector<const ParameterRecord*> matches;
   for (const ParameterRecord& p : mParameters)
-    if (p.title == key)
-      matches.push_back(&p);
+    if (p.title == key) matches.push_back(&p);
   if (matches.size() > 1)
   {
     std::vector<const ParameterRecord*> ordinary;
     for (const ParameterRecord* p : matches)
-      if (!(p->info.flags & ParameterInfo::kIsBypass))
-        ordinary.push_back(p);
-    if (ordinary.size() == 1)
-      return ordinary[0];
+      if (!(p->info.flags & ParameterInfo::kIsBypass)) ordinary.push_back(p);
+    if (ordinary.size() == 1) return ordinary[0];
     std::string ids;
-    for (const ParameterRecord* p : matches)
-      ids += (ids.empty() ? "#" : ", #") + std::to_string(p->info.id);
+    for (const ParameterRecord* p : matches) ids += (ids.empty() ? "#" : ", #") + std::to_string(p->info.id);
     *error = "parameter title '" + key + "' is ambiguous; name one of " + ids;
     return nullptr;
   }
@@ -336,16 +326,14 @@ const ParameterRecord* PluginInstance::FindParameter(const std::string& key, std
 const ParameterRecord* PluginInstance::BypassParameter() const
 {
   for (const ParameterRecord& p : mParameters)
-    if (p.info.flags & ParameterInfo::kIsBypass)
-      return &p;
+    if (p.info.flags & ParameterInfo::kIsBypass) return &p;
   return nullptr;
 }
 
 std::string PluginInstance::DisplayText(const ParameterRecord& p, double normalized) const
 {
   String128 text{};
-  if (mController->getParamStringByValue(p.info.id, normalized, text) != kResultOk)
-    return "";
+  if (mController->getParamStringByValue(p.info.id, normalized, text) != kResultOk) return "";
   return ToUtf8(text, 128);
 }
 
@@ -392,8 +380,8 @@ bool PluginInstance::ConfigureBuses(int channels, std::string* error)
     if (b == 0 || mProcessor->getBusArrangement(kOutput, static_cast<int32>(b), outs[b]) != kResultOk)
       outs[b] = ArrangementFor(b == 0 ? channels : mOutputChannels[b]);
 
-  const tresult r = mProcessor->setBusArrangements(ins.data(), static_cast<int32>(ins.size()), outs.data(),
-                                                    static_cast<int32>(outs.size()));
+  const tresult r = mProcessor->setBusArrangements(
+      ins.data(), static_cast<int32>(ins.size()), outs.data(), static_cast<int32>(outs.size()));
   ReadBusChannels();
   if (MainInputChannels() != channels || mOutputChannels[0] != channels)
   {

@@ -18,14 +18,16 @@ using ModuleEntryFunc = bool (*)(void*);
 using ModuleExitFunc = bool (*)();
 using GetFactoryFunc = IPluginFactory* (*)();
 
-std::string FixedText(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
+std::string FixedText(const char* text, size_t width)
+{
+  return std::string(text, strnlen(text, width));
+}
 
 }  // namespace
 
 std::string BundleStem(std::string path)
 {
-  while (path.size() > 1 && path.back() == '/')
-    path.pop_back();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
   const size_t slash = path.find_last_of('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::string ending = ".vst3";
@@ -36,7 +38,8 @@ std::string BundleStem(std::string path)
 
 bool ResolveModuleBinary(const std::string& bundle, std::string* binary, std::string* error)
 {
-  struct stat st{};
+  struct stat st
+  {};
   if (bundle.empty() || stat(bundle.c_str(), &st) != 0)
   {
     *error = "no such bundle: '" + bundle + "'";
@@ -47,7 +50,8 @@ bool ResolveModuleBinary(const std::string& bundle, std::string* binary, std::st
     *binary = bundle;
     return true;
   }
-  struct utsname machine{};
+  struct utsname machine
+  {};
   uname(&machine);
   const std::string inner = "Contents/" + std::string(machine.machine) + "-linux/" + BundleStem(bundle) + ".so";
   const std::string path = bundle + "/" + inner;
@@ -60,7 +64,10 @@ bool ResolveModuleBinary(const std::string& bundle, std::string* binary, std::st
   return true;
 }
 
-PluginModule::~PluginModule() { Unload(); }
+PluginModule::~PluginModule()
+{
+  Unload();
+}
 
 void PluginModule::Unload()
 {
@@ -74,8 +81,7 @@ void PluginModule::Unload()
   {
     if (mEntered)
     {
-      if (auto exitFunc = reinterpret_cast<ModuleExitFunc>(dlsym(mHandle, "ModuleExit")))
-        exitFunc();
+      if (auto exitFunc = reinterpret_cast<ModuleExitFunc>(dlsym(mHandle, "ModuleExit"))) exitFunc();
       mEntered = false;
     }
     dlclose(mHandle);
@@ -87,8 +93,7 @@ bool PluginModule::Load(const std::string& bundle, std::string* error)
 {
   Unload();
   std::string binary;
-  if (!ResolveModuleBinary(bundle, &binary, error))
-    return false;
+  if (!ResolveModuleBinary(bundle, &binary, error)) return false;
 
   // RTLD_NODELETE: the module (and what it pulls in) stays mapped until the
   // process ends. Some libraries a module links cannot be unloaded cleanly
@@ -107,7 +112,9 @@ bool PluginModule::Load(const std::string& bundle, std::string* error)
   if (!getFactory || !entry || !exitFunc)
   {
     *error = "'" + binary + "' is not a VST 3 module: it does not export " +
-             (!getFactory ? "GetPluginFactory" : !entry ? "ModuleEntry" : "ModuleExit");
+             (!getFactory ? "GetPluginFactory"
+              : !entry    ? "ModuleEntry"
+                          : "ModuleExit");
     Unload();
     return false;
   }
@@ -125,8 +132,7 @@ bool PluginModule::Load(const std::string& bundle, std::string* error)
     Unload();
     return false;
   }
-  if (mFactory->getFactoryInfo(&mFactoryInfo) != kResultOk)
-    mFactoryInfo = PFactoryInfo();
+  if (mFactory->getFactoryInfo(&mFactoryInfo) != kResultOk) mFactoryInfo = PFactoryInfo();
 
   IPluginFactory2* factory2 = nullptr;
   if (mFactory->queryInterface(IPluginFactory2::iid, reinterpret_cast<void**>(&factory2)) != kResultOk)
@@ -160,15 +166,13 @@ bool PluginModule::Load(const std::string& bundle, std::string* error)
       continue;
     mClasses.push_back(record);
   }
-  if (factory2)
-    factory2->release();
+  if (factory2) factory2->release();
   return true;
 }
 
 void PluginModule::SetHostContext(FUnknown* context)
 {
-  if (!mFactory)
-    return;
+  if (!mFactory) return;
   IPluginFactory3* factory3 = nullptr;
   if (mFactory->queryInterface(IPluginFactory3::iid, reinterpret_cast<void**>(&factory3)) == kResultOk && factory3)
   {
@@ -181,10 +185,8 @@ const ClassRecord* PluginModule::FindAudioEffect(const std::string& name, std::s
 {
   for (const ClassRecord& record : mClasses)
   {
-    if (record.category != kVstAudioEffectClass)
-      continue;
-    if (name.empty() || record.name == name)
-      return &record;
+    if (record.category != kVstAudioEffectClass) continue;
+    if (name.empty() || record.name == name) return &record;
   }
   *error = name.empty() ? "the module offers no audio effect class"
                         : "the module offers no audio effect class named '" + name + "'";

@@ -14,27 +14,23 @@ constexpr int32_t kFormatVersion = 1;
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v)
 {
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 void PutU64(std::vector<uint8_t>& out, uint64_t v)
 {
-  for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 void PutTag(std::vector<uint8_t>& out, const char* tag)
 {
-  for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<uint8_t>(tag[i]));
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
 }
 
 uint64_t GetU(const std::vector<uint8_t>& in, size_t pos, int bytes)
 {
   uint64_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i)
-    v = (v << 8) | in[pos + i];
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | in[pos + i];
   return v;
 }
 
@@ -48,8 +44,7 @@ bool IsHexText(const std::vector<uint8_t>& in, size_t pos, size_t n)
   for (size_t i = 0; i < n; ++i)
   {
     const uint8_t c = in[pos + i];
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')))
-      return false;
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'))) return false;
   }
   return true;
 }
@@ -83,8 +78,7 @@ std::vector<uint8_t> EncodePresetFile(const PresetData& preset)
   const uint64_t listOffset = contOffset + (preset.hasControllerState ? preset.controllerState.size() : 0);
   PutU64(out, listOffset);
   out.insert(out.end(), preset.componentState.begin(), preset.componentState.end());
-  if (preset.hasControllerState)
-    out.insert(out.end(), preset.controllerState.begin(), preset.controllerState.end());
+  if (preset.hasControllerState) out.insert(out.end(), preset.controllerState.begin(), preset.controllerState.end());
   PutTag(out, "List");
   PutU32(out, preset.hasControllerState ? 2 : 1);
   PutTag(out, "Comp");
@@ -120,8 +114,7 @@ bool DecodePresetFile(const std::vector<uint8_t>& in, PresetData* preset, std::s
   }
   preset->classId.assign(reinterpret_cast<const char*>(in.data() + 8), 32);
   for (char& c : preset->classId)
-    if (c >= 'a' && c <= 'f')
-      c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
 
   const uint64_t listOffset = GetU(in, 40, 8);
   if (listOffset < kHeaderSize || listOffset > in.size() || in.size() - listOffset < 8 ||

@@ -16,10 +16,8 @@ using namespace Steinberg::Vst;
 
 double AutomationLane::ValueAt(int64_t frame) const
 {
-  if (points.empty())
-    return 0.0;
-  if (frame <= points.front().first)
-    return points.front().second;
+  if (points.empty()) return 0.0;
+  if (frame <= points.front().first) return points.front().second;
   for (size_t i = 1; i < points.size(); ++i)
   {
     const auto& [f1, v1] = points[i];
@@ -39,9 +37,9 @@ class ProcessSession
 {
 public:
   ProcessSession(PluginInstance& plugin, int maxPoints)
-  : mPlugin(plugin), mChanges(static_cast<int>(plugin.Parameters().size()) + 1, maxPoints)
-  {
-  }
+    : mPlugin(plugin),
+      mChanges(static_cast<int>(plugin.Parameters().size()) + 1, maxPoints)
+  {}
 
   ~ProcessSession() { End(); }
 
@@ -57,8 +55,8 @@ public:
     ProcessSetup setup{kOffline, mSampleSize, blockSize, sampleRate};
     if (processor->setupProcessing(setup) != kResultOk)
     {
-      *error = "'" + mPlugin.Record().name + "' refused the processing set-up (" +
-               std::to_string(sampleRate) + " Hz, " + std::to_string(blockSize) + "-frame blocks)";
+      *error = "'" + mPlugin.Record().name + "' refused the processing set-up (" + std::to_string(sampleRate) +
+               " Hz, " + std::to_string(blockSize) + "-frame blocks)";
       return false;
     }
     mBlockSize = blockSize;
@@ -78,8 +76,7 @@ public:
 
   void End()
   {
-    if (!mActive)
-      return;
+    if (!mActive) return;
     mPlugin.Processor()->setProcessing(false);
     mPlugin.Component()->setActive(false);
     mActive = false;
@@ -186,22 +183,18 @@ bool QueueSettings(ParameterChanges& changes, const std::vector<ParameterSetting
 
 void TellController(PluginInstance& plugin, const std::vector<ParameterSetting>& settings)
 {
-  for (const ParameterSetting& s : settings)
-    plugin.Controller()->setParamNormalized(s.param->info.id, s.normalized);
+  for (const ParameterSetting& s : settings) plugin.Controller()->setParamNormalized(s.param->info.id, s.normalized);
 }
 
 }  // namespace
 
 bool ApplySettings(PluginInstance& plugin, const std::vector<ParameterSetting>& settings, std::string* error)
 {
-  if (settings.empty())
-    return true;
+  if (settings.empty()) return true;
   TellController(plugin, settings);
   ProcessSession session(plugin, 4);
-  if (!session.Begin(48000.0, 512, false, error))
-    return false;
-  if (!QueueSettings(session.Changes(), settings, error))
-    return false;
+  if (!session.Begin(48000.0, 512, false, error)) return false;
+  if (!QueueSettings(session.Changes(), settings, error)) return false;
   return session.Process(0, 0, error);
 }
 
@@ -219,15 +212,12 @@ bool RenderAudio(PluginInstance& plugin, const AudioData& input, const RenderOpt
     *error = "the block size must be at least 1";
     return false;
   }
-  if (!plugin.ConfigureBuses(nch, error))
-    return false;
+  if (!plugin.ConfigureBuses(nch, error)) return false;
 
   size_t maxPoints = 4;
-  for (const AutomationLane& lane : options.lanes)
-    maxPoints = std::max(maxPoints, lane.points.size() + 4);
+  for (const AutomationLane& lane : options.lanes) maxPoints = std::max(maxPoints, lane.points.size() + 4);
   ProcessSession session(plugin, static_cast<int>(maxPoints));
-  if (!session.Begin(static_cast<double>(input.sampleRate), options.blockSize, options.use64Bit, error))
-    return false;
+  if (!session.Begin(static_cast<double>(input.sampleRate), options.blockSize, options.use64Bit, error)) return false;
 
   TellController(plugin, options.settings);
   const int64_t frames = input.NumFrames();
@@ -243,15 +233,13 @@ bool RenderAudio(PluginInstance& plugin, const AudioData& input, const RenderOpt
     const int n = static_cast<int>(std::min<int64_t>(options.blockSize, total - start));
     ParameterChanges& changes = session.Changes();
     changes.Clear();
-    if (start == 0 && !QueueSettings(changes, options.settings, error))
-      return false;
+    if (start == 0 && !QueueSettings(changes, options.settings, error)) return false;
     for (size_t l = 0; l < options.lanes.size(); ++l)
     {
       const AutomationLane& lane = options.lanes[l];
       const ParamID id = lane.param->info.id;
       bool ok = true;
-      if (start == 0 || lane.ValueAt(start) != lastSent[l])
-        ok = changes.AddPoint(id, 0, lane.ValueAt(start));
+      if (start == 0 || lane.ValueAt(start) != lastSent[l]) ok = changes.AddPoint(id, 0, lane.ValueAt(start));
       for (const auto& [frame, value] : lane.points)
         if (frame > start && frame < start + n)
           ok = ok && changes.AddPoint(id, static_cast<int32>(frame - start), value);
@@ -279,8 +267,7 @@ bool RenderAudio(PluginInstance& plugin, const AudioData& input, const RenderOpt
       }
     }
     const auto before = std::chrono::steady_clock::now();
-    if (!session.Process(n, start, error))
-      return false;
+    if (!session.Process(n, start, error)) return false;
     if (options.processSeconds)
       *options.processSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     for (int c = 0; c < nch; ++c)
@@ -288,10 +275,9 @@ bool RenderAudio(PluginInstance& plugin, const AudioData& input, const RenderOpt
       for (int i = 0; i < n; ++i)
       {
         const int64_t f = start + i - latency;
-        if (f < 0 || f >= frames)
-          continue;
+        if (f < 0 || f >= frames) continue;
         output->channels[c][static_cast<size_t>(f)] =
-          options.use64Bit ? session.OutputDouble(c)[i] : static_cast<double>(session.OutputFloat(c)[i]);
+            options.use64Bit ? session.OutputDouble(c)[i] : static_cast<double>(session.OutputFloat(c)[i]);
       }
     }
     if (options.progress && total > 0)
@@ -303,8 +289,7 @@ bool RenderAudio(PluginInstance& plugin, const AudioData& input, const RenderOpt
         lastReported = done;
       }
     }
-    if (total == 0)
-      break;
+    if (total == 0) break;
   }
   session.End();
   return true;

@@ -35,8 +35,8 @@ constexpr int kEditorW = VARNOKLayout::kWidth, kEditorH = VARNOKLayout::kHeight;
 static_assert(kOversamplingSwitch.frames == 2 && kBypassSwitch.frames == 2);
 
 // Frame sizes (within what the layout allows at each position).
-constexpr int kBigW = 140, kBigH = 150;    // Frequency and Boost
-constexpr int kSmallW = 80, kSmallH = 100; // Output
+constexpr int kBigW = 140, kBigH = 150;     // Frequency and Boost
+constexpr int kSmallW = 80, kSmallH = 100;  // Output
 constexpr int kOverW = 170, kOverH = 27;
 constexpr int kByW = 38, kByH = 27;
 
@@ -48,7 +48,10 @@ constexpr double kSmallCX = 40, kSmallCY = 48, kSmallBody = 21, kSmallArc = 28;
 // top to lower right (value 1); cairo angles grow clockwise on screen.
 constexpr double kStartAngle = 0.75 * kPi;
 constexpr double kSweep = 1.5 * kPi;
-double AngleFor(double value) { return kStartAngle + value * kSweep; }
+double AngleFor(double value)
+{
+  return kStartAngle + value * kSweep;
+}
 
 struct Rgb
 {
@@ -58,12 +61,15 @@ constexpr Rgb kPanelTop{0.157, 0.169, 0.188}, kPanelBottom{0.090, 0.098, 0.110};
 constexpr Rgb kText{0.835, 0.847, 0.867}, kDim{0.545, 0.573, 0.612}, kAccent{0.925, 0.639, 0.235};
 constexpr Rgb kTrack{0.055, 0.059, 0.067};
 
-void SetColour(cairo_t* cr, Rgb c, double alpha = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
+void SetColour(cairo_t* cr, Rgb c, double alpha = 1.0)
+{
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
+}
 
 void Font(cairo_t* cr, double size, bool bold)
 {
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_select_font_face(
+      cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, size);
 }
 
@@ -129,14 +135,14 @@ void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r)
 
 struct Scale
 {
-  double cx, cy;      // centre in editor pixels
+  double cx, cy;  // centre in editor pixels
   double tickInner, tickOuter, labelRadius;
-  std::vector<std::string> labels; // evenly spaced over the sweep
+  std::vector<std::string> labels;  // evenly spaced over the sweep
   int minorPerGap;
   std::string caption, unit;
   double captionY;
   double labelSize;
-  double unitOffset; // below the centre
+  double unitOffset;  // below the centre
 };
 
 void DrawScale(cairo_t* cr, const Scale& s)
@@ -265,7 +271,8 @@ void DrawBackground(cairo_t* cr)
   for (int step : VARNOKLayout::kFrequencyStepsHz) hertz.push_back(std::to_string(step));
   DrawScale(cr, {fx, fy, 47, 52, 61, hertz, 0, "FREQUENCY", "Hz", 186, 8.5, 52});
   DrawScale(cr, {bx, by, 47, 52, 61, {"-16", "-8", "0", "8", "16", "24", "32"}, 1, "BOOST", "", 186, 8.5, 52});
-  DrawScale(cr, {ox, oy, 31.5, 35.5, 43, {"-30", "-20", "-10", "0", "+10", "+20", "+30"}, 1, "OUTPUT", "dB", 186, 7.5, 31});
+  DrawScale(cr,
+            {ox, oy, 31.5, 35.5, 43, {"-30", "-20", "-10", "0", "+10", "+20", "+30"}, 1, "OUTPUT", "dB", 186, 7.5, 31});
 }
 
 // ---- knobs ----
@@ -330,8 +337,7 @@ cairo_surface_t* KnobStrip(int resolution, int w, int h, int frames, double cx, 
 {
   cairo_t* cr;
   cairo_surface_t* s = Canvas(w, h * frames, resolution, &cr);
-  for (int i = 0; i < frames; ++i)
-    DrawKnob(cr, cx, cy + i * h, body, arcRadius, double(i) / (frames - 1), bipolar);
+  for (int i = 0; i < frames; ++i) DrawKnob(cr, cx, cy + i * h, body, arcRadius, double(i) / (frames - 1), bipolar);
   cairo_destroy(cr);
   return s;
 }
@@ -352,7 +358,7 @@ cairo_surface_t* OversamplingStrip(int resolution)
     cairo_fill(cr);
     for (int seg = 0; seg < 2; ++seg)
     {
-      const bool lit = seg == frame; // frame 1 shows 1x, frame 2 shows 16x
+      const bool lit = seg == frame;  // frame 1 shows 1x, frame 2 shows 16x
       RoundedRect(cr, x + seg * segW + 1, top + 1, segW - 2, segH - 2, 3);
       if (lit)
         SetColour(cr, kAccent);
@@ -436,8 +442,10 @@ cairo_surface_t* BackgroundPicture(int resolution)
 std::string FileName(const char* layoutFile, int resolution)
 {
   StringBuf name, file;
-  if (resolution == 2) HighResolutionName(layoutFile, &name);
-  else name.Set(layoutFile);
+  if (resolution == 2)
+    HighResolutionName(layoutFile, &name);
+  else
+    name.Set(layoutFile);
   ResourceFileName(name.Get(), &file);
   return file.Get();
 }
@@ -452,7 +460,7 @@ bool Save(cairo_surface_t* s, const std::string& folder, const std::string& name
   return ok;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -467,12 +475,18 @@ int main(int argc, char** argv)
   for (int res : {1, 2})
   {
     ok = Save(BackgroundPicture(res), out, FileName(kBackground.file, res)) && ok;
-    ok = Save(KnobStrip(res, kBigW, kBigH, kBoostKnob.frames, kBigCX, kBigCY, kBigBody, kBigArc, false), out,
-              FileName(kBoostKnob.file, res)) && ok;
-    ok = Save(KnobStrip(res, kBigW, kBigH, kFrequencyKnob.frames, kBigCX, kBigCY, kBigBody, kBigArc, false), out,
-              FileName(kFrequencyKnob.file, res)) && ok;
+    ok = Save(KnobStrip(res, kBigW, kBigH, kBoostKnob.frames, kBigCX, kBigCY, kBigBody, kBigArc, false),
+              out,
+              FileName(kBoostKnob.file, res)) &&
+         ok;
+    ok = Save(KnobStrip(res, kBigW, kBigH, kFrequencyKnob.frames, kBigCX, kBigCY, kBigBody, kBigArc, false),
+              out,
+              FileName(kFrequencyKnob.file, res)) &&
+         ok;
     ok = Save(KnobStrip(res, kSmallW, kSmallH, kOutputKnob.frames, kSmallCX, kSmallCY, kSmallBody, kSmallArc, true),
-              out, FileName(kOutputKnob.file, res)) && ok;
+              out,
+              FileName(kOutputKnob.file, res)) &&
+         ok;
     ok = Save(OversamplingStrip(res), out, FileName(kOversamplingSwitch.file, res)) && ok;
     ok = Save(BypassStrip(res), out, FileName(kBypassSwitch.file, res)) && ok;
   }

@@ -15,7 +15,10 @@ using namespace Steinberg;
 
 namespace {
 
-std::string FixedText(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
+std::string FixedText(const char* text, size_t width)
+{
+  return std::string(text, strnlen(text, width));
+}
 
 // "Fx|Delay" lists two sub-categories; an empty field lists none.
 ordered_json SubCategories(const std::string& field)
@@ -52,7 +55,7 @@ ordered_json Snapshots(const std::string& resources, const std::string& classId)
   return list;
 }
 
-} // namespace
+}  // namespace
 
 ordered_json DescribeModule(const vst3host::PluginModule& module, const std::string& bundle)
 {
@@ -61,13 +64,13 @@ ordered_json DescribeModule(const vst3host::PluginModule& module, const std::str
   info["Name"] = vst3host::BundleStem(bundle);
   info["Version"] = module.Classes().empty() ? std::string() : module.Classes().front().version;
   info["Factory Info"] = {
-    {"Vendor", FixedText(f.vendor, sizeof f.vendor)},
-    {"URL", FixedText(f.url, sizeof f.url)},
-    {"E-Mail", FixedText(f.email, sizeof f.email)},
-    {"Flags",
-     {{"Classes Discardable", (f.flags & PFactoryInfo::kClassesDiscardable) != 0},
-      {"Component Non Discardable", (f.flags & PFactoryInfo::kComponentNonDiscardable) != 0},
-      {"Unicode", (f.flags & PFactoryInfo::kUnicode) != 0}}},
+      {"Vendor", FixedText(f.vendor, sizeof f.vendor)},
+      {"URL", FixedText(f.url, sizeof f.url)},
+      {"E-Mail", FixedText(f.email, sizeof f.email)},
+      {"Flags",
+       {{"Classes Discardable", (f.flags & PFactoryInfo::kClassesDiscardable) != 0},
+        {"Component Non Discardable", (f.flags & PFactoryInfo::kComponentNonDiscardable) != 0},
+        {"Unicode", (f.flags & PFactoryInfo::kUnicode) != 0}}},
   };
   info["Compatibility"] = ordered_json::array();
   ordered_json classes = ordered_json::array();

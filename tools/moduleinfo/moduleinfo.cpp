@@ -32,7 +32,7 @@ bool WriteText(const std::string& path, const std::string& text)
   return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -46,7 +46,7 @@ int main(int argc, char** argv)
   vst3host::PluginModule module;
   if (!module.Load(bundle, &error)) return Fail(error);
   const std::string text =
-    DescribeModule(module, bundle).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+      DescribeModule(module, bundle).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
   const std::string path = bundle + "/Contents/Resources/moduleinfo.json";
   if (!WriteText(path, text)) return Fail("cannot write " + path);
   return 0;

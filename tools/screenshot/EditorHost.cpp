@@ -51,7 +51,7 @@ tresult PLUGIN_API RecordingComponentHandler::restartComponent(int32 flags)
 IContextMenu* PLUGIN_API RecordingComponentHandler::createContextMenu(IPlugView*, const ParamID* id)
 {
   Add(EditRecord{EditRecord::kContextMenu, id ? *id : kNoParamId, 0.0});
-  return nullptr; // no menu: the plug-in shows nothing
+  return nullptr;  // no menu: the plug-in shows nothing
 }
 
 tresult PLUGIN_API RecordingComponentHandler::queryInterface(const TUID iid, void** obj)
@@ -225,8 +225,14 @@ bool EditorHost::OpenEditor(double scale)
   if (!mParent)
   {
     const int screen = DefaultScreen(mDisplay);
-    mParent = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), 0, 0, static_cast<unsigned>(size.getWidth()),
-                                  static_cast<unsigned>(size.getHeight()), 0, BlackPixel(mDisplay, screen),
+    mParent = XCreateSimpleWindow(mDisplay,
+                                  RootWindow(mDisplay, screen),
+                                  0,
+                                  0,
+                                  static_cast<unsigned>(size.getWidth()),
+                                  static_cast<unsigned>(size.getHeight()),
+                                  0,
+                                  BlackPixel(mDisplay, screen),
                                   BlackPixel(mDisplay, screen));
     XMapWindow(mDisplay, mParent);
     XSync(mDisplay, False);
@@ -276,8 +282,9 @@ bool EditorHost::MapChildAndSettle(int ms)
   int format = 0;
   unsigned long n = 0, after = 0;
   unsigned char* data = nullptr;
-  const bool read = XGetWindowProperty(mDisplay, child, info, 0, 2, False, info, &type, &format, &n, &after, &data) ==
-                      Success && data && format == 32 && n == 2;
+  const bool read =
+      XGetWindowProperty(mDisplay, child, info, 0, 2, False, info, &type, &format, &n, &after, &data) == Success &&
+      data && format == 32 && n == 2;
   const bool wantsMap = read && (reinterpret_cast<const long*>(data)[1] & 1) != 0;
   if (data) XFree(data);
   if (!read) return Fail("the child window has no _XEMBED_INFO");

@@ -23,12 +23,19 @@ class IPluginFactory;
 namespace Vst {
 class HostApplication;
 }
-} // namespace Steinberg
+}  // namespace Steinberg
 
 // What the plug-in told the host about edits.
 struct EditRecord
 {
-  enum Kind { kBegin, kPerform, kEnd, kContextMenu, kRestart } kind;
+  enum Kind
+  {
+    kBegin,
+    kPerform,
+    kEnd,
+    kContextMenu,
+    kRestart
+  } kind;
   Steinberg::Vst::ParamID id;
   double value;
 };

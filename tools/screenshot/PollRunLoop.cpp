@@ -80,7 +80,7 @@ int PollRunLoop::TimerCount() const
 int PollRunLoop::HandlerCount() const
 {
   return static_cast<int>(
-    std::count_if(mHandlers.begin(), mHandlers.end(), [](const FdHandler& h) { return h.alive; }));
+      std::count_if(mHandlers.begin(), mHandlers.end(), [](const FdHandler& h) { return h.alive; }));
 }
 
 TimerInterval PollRunLoop::TimerIntervalMs(int i) const
@@ -124,7 +124,7 @@ void PollRunLoop::RunOnce(int timeoutMs)
     {
       if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       FdHandler h = mHandlers[which[k]];
-      if (!mHandlers[which[k]].alive) continue; // unregistered by an earlier callback
+      if (!mHandlers[which[k]].alive) continue;  // unregistered by an earlier callback
       h.handler->onFDIsSet(h.fd);
     }
   }

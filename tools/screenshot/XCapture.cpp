@@ -7,8 +7,8 @@ std::vector<uint32_t> CaptureWindow(Display* display, Window w, int width, int h
   std::vector<uint32_t> pixels;
   XWindowAttributes attr;
   if (!w || !XGetWindowAttributes(display, w, &attr) || !attr.visual) return pixels;
-  XImage* image = XGetImage(display, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
-                            ZPixmap);
+  XImage* image =
+      XGetImage(display, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (!image) return pixels;
   // Widen each channel of the visual's layout to 8 bits.
   const unsigned long masks[3] = {attr.visual->red_mask, attr.visual->green_mask, attr.visual->blue_mask};
@@ -28,7 +28,7 @@ std::vector<uint32_t> CaptureWindow(Display* display, Window w, int width, int h
     {
       const unsigned long p = XGetPixel(image, x, y);
       pixels[static_cast<size_t>(y) * width + x] =
-        (channel(p, masks[0]) << 16) | (channel(p, masks[1]) << 8) | channel(p, masks[2]);
+          (channel(p, masks[0]) << 16) | (channel(p, masks[1]) << 8) | channel(p, masks[2]);
     }
   }
   XDestroyImage(image);

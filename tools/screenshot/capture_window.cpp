@@ -37,7 +37,7 @@ Window FindTopLevel(Display* d, const char* title)
   return found;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -6,7 +6,7 @@
 namespace {
 const std::string kStem = "_snapshot";
 const std::string kExtension = ".png";
-} // namespace
+}  // namespace
 
 std::string SnapshotFileName(const std::string& classIdHex, double scale)
 {

@@ -65,7 +65,7 @@ bool WriteSnapshot(IGraphics& graphics, double scale, const std::string& folder,
   return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -77,7 +77,8 @@ int main(int argc, char** argv)
   const std::string bundle = argv[1];
   const std::string folder = bundle + "/Contents/Resources/" + kSnapshotFolder;
   mkdir(folder.c_str(), 0755);
-  struct stat info{};
+  struct stat info
+  {};
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return Fail("cannot create " + folder);
   if (!RegisterBundle(kVARNOKBundleID, bundle.c_str())) return Fail("cannot register " + bundle);
 

@@ -21,14 +21,14 @@ class RecordingPlug : public IEffectBase
 {
 public:
   explicit RecordingPlug(int nParams = 3, EAPI api = kAPIVST3)
-    : IEffectBase(nParams, "2-2", 1, "Test", "Test", "Maker", 65536, 0x54657374, 0x4d616b72, 0, false, false,
-                  false, api)
+    : IEffectBase(nParams, "2-2", 1, "Test", "Test", "Maker", 65536, 0x54657374, 0x4d616b72, 0, false, false, false,
+                  api)
   {
     for (int i = 0; i < nParams; ++i) GetParam(i)->InitDouble("p", 0.0, 0.0, 10.0, 0.01);
   }
 
   std::vector<std::string> mLog;
-  std::vector<double> mPerformed; // the normalized values of "perform" calls
+  std::vector<double> mPerformed;  // the normalized values of "perform" calls
 
   void BeginInformHostOfParamChange(int idx) override { mLog.push_back("begin " + std::to_string(idx)); }
   void InformHostOfParamChange(int idx, double normalized) override
@@ -85,9 +85,9 @@ class RecordingControl : public IControl
 {
 public:
   RecordingControl(IEffectBase* pPlug, const IRECT& rect, int paramIdx, bool takesKeys = false)
-    : IControl(pPlug, rect, paramIdx), mTakesKeys(takesKeys)
-  {
-  }
+    : IControl(pPlug, rect, paramIdx),
+      mTakesKeys(takesKeys)
+  {}
 
   std::vector<std::string> mCalls;
   int mDraws = 0;

@@ -21,9 +21,10 @@ public:
   // mutexHeld tells whether the plug-in's mutex is held; onDestroy runs first
   // thing in the destructor.
   FakeGraphics(IEffectBase* pPlug, std::function<bool()> mutexHeld, std::function<void()> onDestroy = {})
-    : IGraphics(pPlug, 32, 16), mMutexHeld(std::move(mutexHeld)), mOnDestroy(std::move(onDestroy))
-  {
-  }
+    : IGraphics(pPlug, 32, 16),
+      mMutexHeld(std::move(mutexHeld)),
+      mOnDestroy(std::move(onDestroy))
+  {}
   ~FakeGraphics() override
   {
     if (mOnDestroy) mOnDestroy();

@@ -110,20 +110,24 @@ TEST(BundleRegistry, RegisterFindReplaceUnregister)
 
 TEST(ResourceName, BaseNameAndPngTypeOnly)
 {
-  struct Case { const char* name; const char* file; } cases[] = {
-    {"resources/img/BG.png", "BG.png"},
-    {"BG.png", "BG.png"},
-    {"/elsewhere/deep/BG.png", "BG.png"},
-    {"KNOB.PNG", "KNOB.png"},
-    {"a.b.Png", "a.b.png"},
-    {"png", "png.png"},        // no dot: the whole name is the extension
-    {"BG.jpg", nullptr},
-    {"BG", nullptr},
-    {"BG.png.txt", nullptr},
-    {"resources/img/.png", ".png.png"},
-    {"dir.png/", nullptr},
-    {"", nullptr},
-    {nullptr, nullptr},
+  struct Case
+  {
+    const char* name;
+    const char* file;
+  } cases[] = {
+      {"resources/img/BG.png", "BG.png"},
+      {"BG.png", "BG.png"},
+      {"/elsewhere/deep/BG.png", "BG.png"},
+      {"KNOB.PNG", "KNOB.png"},
+      {"a.b.Png", "a.b.png"},
+      {"png", "png.png"},  // no dot: the whole name is the extension
+      {"BG.jpg", nullptr},
+      {"BG", nullptr},
+      {"BG.png.txt", nullptr},
+      {"resources/img/.png", ".png.png"},
+      {"dir.png/", nullptr},
+      {"", nullptr},
+      {nullptr, nullptr},
   };
   for (const auto& c : cases)
   {
@@ -139,13 +143,17 @@ TEST(ResourceName, BaseNameAndPngTypeOnly)
 
 TEST(BitmapCache, HighResolutionNameInsertsTheSuffixBeforeTheExtension)
 {
-  struct Case { const char* name; const char* highRes; } cases[] = {
-    {"resources/img/BG.png", "resources/img/BG@2x.png"},
-    {"BOOST.PNG", "BOOST@2x.PNG"},
-    {"a.b/KNOB.png", "a.b/KNOB@2x.png"}, // the last dot of the whole name
-    {"png", nullptr},                    // accepted as a resource name, but has no extension to put it before
-    {"BG.jpg", nullptr},
-    {nullptr, nullptr},
+  struct Case
+  {
+    const char* name;
+    const char* highRes;
+  } cases[] = {
+      {"resources/img/BG.png", "resources/img/BG@2x.png"},
+      {"BOOST.PNG", "BOOST@2x.PNG"},
+      {"a.b/KNOB.png", "a.b/KNOB@2x.png"},  // the last dot of the whole name
+      {"png", nullptr},                     // accepted as a resource name, but has no extension to put it before
+      {"BG.jpg", nullptr},
+      {nullptr, nullptr},
   };
   for (const auto& c : cases)
   {
@@ -203,18 +211,23 @@ protected:
 
 TEST_F(BundleOnDisk, LoadsByBaseNameFromTheRegisteredBundle)
 {
-  struct Case { const char* bundle; const char* name; int w, h; } cases[] = {
-    {"com.test.bundle", "resources/img/BG.png", 4, 3},
-    {"com.test.bundle", "BG.png", 4, 3},
-    {"com.test.bundle", "some/other/folder/KNOB.PNG", 2, 10},
-    {"com.test.bundle", "resources/img/BG.jpg", 0, 0},
-    {"com.test.bundle", "resources/img/BG", 0, 0},
-    {"com.test.bundle", "MISSING.png", 0, 0},
-    {"com.test.bundle", "BROKEN.png", 0, 0},
-    {"com.test.bundle", nullptr, 0, 0},
-    {"com.test.other", "BG.png", 0, 0},
-    {"", "BG.png", 0, 0},
-    {nullptr, "BG.png", 0, 0},
+  struct Case
+  {
+    const char* bundle;
+    const char* name;
+    int w, h;
+  } cases[] = {
+      {"com.test.bundle", "resources/img/BG.png", 4, 3},
+      {"com.test.bundle", "BG.png", 4, 3},
+      {"com.test.bundle", "some/other/folder/KNOB.PNG", 2, 10},
+      {"com.test.bundle", "resources/img/BG.jpg", 0, 0},
+      {"com.test.bundle", "resources/img/BG", 0, 0},
+      {"com.test.bundle", "MISSING.png", 0, 0},
+      {"com.test.bundle", "BROKEN.png", 0, 0},
+      {"com.test.bundle", nullptr, 0, 0},
+      {"com.test.other", "BG.png", 0, 0},
+      {"", "BG.png", 0, 0},
+      {nullptr, "BG.png", 0, 0},
   };
   for (const auto& c : cases)
   {
@@ -231,4 +244,4 @@ TEST_F(BundleOnDisk, LoadsByBaseNameFromTheRegisteredBundle)
   }
 }
 
-} // namespace
+}  // namespace

@@ -31,14 +31,21 @@ TEST_F(CoreBlit, EachBlendMethodComposites)
   std::unique_ptr<RasterImage> image(RasterImage::Create(1, 1));
   image->Fill(0x80800000);
   IBitmap bitmap(image.get(), 1, 1);
-  struct Case { const char* what; int method; float weight; uint32_t expected; bool nullBlend; } cases[] = {
-    {"null blend is source over", 0, 1.0f, 0xff80007f, true},
-    {"over", IChannelBlend::kBlendOver, 1.0f, 0xff80007f, false},
-    {"copy ignores alpha", IChannelBlend::kBlendCopy, 1.0f, 0xff800000, false},
-    {"copy at quarter weight", IChannelBlend::kBlendCopy, 0.25f, 0xff2000bf, false},
-    {"additive", IChannelBlend::kBlendAdditive, 1.0f, 0xff8000ff, false},
-    {"dodge of blue by red leaves blue", IChannelBlend::kBlendDodge, 1.0f, 0xff0000ff, false},
-    {"unknown methods fall back to over", 17, 1.0f, 0xff80007f, false},
+  struct Case
+  {
+    const char* what;
+    int method;
+    float weight;
+    uint32_t expected;
+    bool nullBlend;
+  } cases[] = {
+      {"null blend is source over", 0, 1.0f, 0xff80007f, true},
+      {"over", IChannelBlend::kBlendOver, 1.0f, 0xff80007f, false},
+      {"copy ignores alpha", IChannelBlend::kBlendCopy, 1.0f, 0xff800000, false},
+      {"copy at quarter weight", IChannelBlend::kBlendCopy, 0.25f, 0xff2000bf, false},
+      {"additive", IChannelBlend::kBlendAdditive, 1.0f, 0xff8000ff, false},
+      {"dodge of blue by red leaves blue", IChannelBlend::kBlendDodge, 1.0f, 0xff0000ff, false},
+      {"unknown methods fall back to over", 17, 1.0f, 0xff80007f, false},
   };
   int x = 0;
   for (const auto& c : cases)
@@ -58,13 +65,17 @@ TEST_F(CoreBlit, BlitIsClippedToTheClipRectAndTheBackBuffer)
 {
   auto strip = MakeStrip(8, 8, 1);  // opaque 0xff000001
   IBitmap bitmap(strip.get(), 8, 8);
-  struct Case { IRECT clip, dest; IRECT expected; } cases[] = {
-    {IRECT(0, 0, 20, 10), IRECT(2, 1, 10, 9), IRECT(2, 1, 10, 9)},
-    {IRECT(4, 3, 6, 5), IRECT(2, 1, 10, 9), IRECT(4, 3, 6, 5)},
-    {IRECT(0, 0, 20, 10), IRECT(16, 6, 24, 14), IRECT(16, 6, 20, 10)},  // past the buffer
-    {IRECT(0, 0, 20, 10), IRECT(-5, -5, 3, 3), IRECT(0, 0, 3, 3)},      // before the buffer
-    {IRECT(10, 0, 20, 10), IRECT(2, 1, 10, 9), IRECT()},                // touching: nothing
-    {IRECT(), IRECT(2, 1, 10, 9), IRECT()},                             // empty clip
+  struct Case
+  {
+    IRECT clip, dest;
+    IRECT expected;
+  } cases[] = {
+      {IRECT(0, 0, 20, 10), IRECT(2, 1, 10, 9), IRECT(2, 1, 10, 9)},
+      {IRECT(4, 3, 6, 5), IRECT(2, 1, 10, 9), IRECT(4, 3, 6, 5)},
+      {IRECT(0, 0, 20, 10), IRECT(16, 6, 24, 14), IRECT(16, 6, 20, 10)},  // past the buffer
+      {IRECT(0, 0, 20, 10), IRECT(-5, -5, 3, 3), IRECT(0, 0, 3, 3)},      // before the buffer
+      {IRECT(10, 0, 20, 10), IRECT(2, 1, 10, 9), IRECT()},                // touching: nothing
+      {IRECT(), IRECT(2, 1, 10, 9), IRECT()},                             // empty clip
   };
   for (const auto& c : cases)
   {
@@ -75,7 +86,8 @@ TEST_F(CoreBlit, BlitIsClippedToTheClipRectAndTheBackBuffer)
     for (int y = 0; y < 10; ++y)
       for (int x = 0; x < 20; ++x)
         EXPECT_EQ(At(x, y), c.expected.Contains(x, y) ? 0xff000001u : kBlue)
-          << "clip " << c.clip.L << "," << c.clip.T << " dest " << c.dest.L << "," << c.dest.T << " at " << x << "," << y;
+            << "clip " << c.clip.L << "," << c.clip.T << " dest " << c.dest.L << "," << c.dest.T << " at " << x << ","
+            << y;
   }
 }
 
@@ -99,10 +111,18 @@ TEST_F(CoreBlit, FilmstripFramesStartWhereTheyShould)
   const int h = 3;
   auto strip = MakeStrip(2, h, 31);
   IBitmap bitmap(strip.get(), 2, h * 31, 31);
-  struct Case { int frame; uint32_t expected; } cases[] = {
-    {1, 0xff000001}, {2, 0xff000002}, {16, 0xff000010}, {31, 0xff00001f},
-    {0, 0xff000001}, {-4, 0xff000001},  // frames below 1 show the first
-    {32, kBlue},                        // past the strip: nothing
+  struct Case
+  {
+    int frame;
+    uint32_t expected;
+  } cases[] = {
+      {1, 0xff000001},
+      {2, 0xff000002},
+      {16, 0xff000010},
+      {31, 0xff00001f},
+      {0, 0xff000001},
+      {-4, 0xff000001},  // frames below 1 show the first
+      {32, kBlue},       // past the strip: nothing
   };
   for (const auto& c : cases)
   {
@@ -147,4 +167,4 @@ TEST_F(CoreBlit, MissingImageOrBackBufferDrawsNothing)
   EXPECT_TRUE(unprepared.DrawBitmap(&bitmap, &dest, 0, 0, nullptr));
 }
 
-} // namespace
+}  // namespace

@@ -13,13 +13,34 @@ namespace {
 TEST(Filmstrip, FrameForValue)
 {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  struct Case { double value; int frames, expected; } cases[] = {
-    {0.0, 31, 1}, {0.5, 31, 16}, {1.0, 31, 31},
-    {1.0 / 60.0, 31, 2}, {std::nextafter(1.0 / 60.0, 0.0), 31, 1},  // the first boundary
-    {0.0, 7, 1}, {1.0 / 6, 7, 2}, {2.0 / 6, 7, 3}, {3.0 / 6, 7, 4}, {4.0 / 6, 7, 5}, {5.0 / 6, 7, 6}, {1.0, 7, 7},
-    {0.0, 2, 1}, {0.49, 2, 1}, {0.5, 2, 2}, {1.0, 2, 2},
-    {0.7, 1, 1}, {0.7, 0, 1},
-    {-0.5, 31, 1}, {1.7, 31, 31}, {nan, 31, 1}, {1e300, 31, 31}, {-1e300, 31, 1},
+  struct Case
+  {
+    double value;
+    int frames, expected;
+  } cases[] = {
+      {0.0, 31, 1},
+      {0.5, 31, 16},
+      {1.0, 31, 31},
+      {1.0 / 60.0, 31, 2},
+      {std::nextafter(1.0 / 60.0, 0.0), 31, 1},  // the first boundary
+      {0.0, 7, 1},
+      {1.0 / 6, 7, 2},
+      {2.0 / 6, 7, 3},
+      {3.0 / 6, 7, 4},
+      {4.0 / 6, 7, 5},
+      {5.0 / 6, 7, 6},
+      {1.0, 7, 7},
+      {0.0, 2, 1},
+      {0.49, 2, 1},
+      {0.5, 2, 2},
+      {1.0, 2, 2},
+      {0.7, 1, 1},
+      {0.7, 0, 1},
+      {-0.5, 31, 1},
+      {1.7, 31, 31},
+      {nan, 31, 1},
+      {1e300, 31, 31},
+      {-1e300, 31, 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(FilmstripFrameForValue(c.value, c.frames), c.expected) << c.value << " of " << c.frames;
@@ -34,7 +55,8 @@ protected:
   {
     knob = new IKnobMultiControl(&plug, 10, 5, 0, IBitmap(knobStrip.get(), 10, 140, 7));
     toggle = new ISwitchControl(&plug, 40, 5, 1, IBitmap(switchStrip.get(), 8, 16, 2));
-    graphics.AttachControl(new IBitmapControl(&plug, 0, 0, -1, IBitmap(bgStrip.get(), 60, 40), IChannelBlend::kBlendCopy));
+    graphics.AttachControl(
+        new IBitmapControl(&plug, 0, 0, -1, IBitmap(bgStrip.get(), 60, 40), IChannelBlend::kBlendCopy));
     graphics.AttachControl(knob);
     graphics.AttachControl(toggle);
   }
@@ -70,14 +92,20 @@ TEST_F(Controls, ConstructedState)
 
 TEST_F(Controls, DragGearing)
 {
-  struct Case { const char* what; IMouseMod mod; int dY; double start, expected; } cases[] = {
-    {"up by the height", IMouseMod(true, false), -20, 0.0, 0.25},
-    {"down by the height", IMouseMod(true, false), 20, 0.5, 0.25},
-    {"shift is finer", IMouseMod(true, false, true), -20, 0.0, 0.025},
-    {"control is finer", IMouseMod(true, false, false, true), -20, 0.0, 0.025},
-    {"alt is not", IMouseMod(true, false, false, false, true), -20, 0.0, 0.25},
-    {"past the top", IMouseMod(true, false), -200, 0.9, 1.0},
-    {"past the bottom", IMouseMod(true, false), 200, 0.1, 0.0},
+  struct Case
+  {
+    const char* what;
+    IMouseMod mod;
+    int dY;
+    double start, expected;
+  } cases[] = {
+      {"up by the height", IMouseMod(true, false), -20, 0.0, 0.25},
+      {"down by the height", IMouseMod(true, false), 20, 0.5, 0.25},
+      {"shift is finer", IMouseMod(true, false, true), -20, 0.0, 0.025},
+      {"control is finer", IMouseMod(true, false, false, true), -20, 0.0, 0.025},
+      {"alt is not", IMouseMod(true, false, false, false, true), -20, 0.0, 0.25},
+      {"past the top", IMouseMod(true, false), -200, 0.9, 1.0},
+      {"past the bottom", IMouseMod(true, false), 200, 0.1, 0.0},
   };
   for (auto c : cases)
   {
@@ -101,13 +129,18 @@ TEST_F(Controls, HorizontalKnobUsesWidthAndDX)
 
 TEST_F(Controls, WheelSteps)
 {
-  struct Case { IMouseMod mod; int d; double start, expected; } cases[] = {
-    {IMouseMod(true, false), 1, 0.5, 0.51},
-    {IMouseMod(true, false), -3, 0.5, 0.47},
-    {IMouseMod(true, false, true), 1, 0.5, 0.501},
-    {IMouseMod(true, false, false, true), -1, 0.5, 0.499},
-    {IMouseMod(true, false), 0, 0.5, 0.5},
-    {IMouseMod(true, false), 5, 0.99, 1.0},
+  struct Case
+  {
+    IMouseMod mod;
+    int d;
+    double start, expected;
+  } cases[] = {
+      {IMouseMod(true, false), 1, 0.5, 0.51},
+      {IMouseMod(true, false), -3, 0.5, 0.47},
+      {IMouseMod(true, false, true), 1, 0.5, 0.501},
+      {IMouseMod(true, false, false, true), -1, 0.5, 0.499},
+      {IMouseMod(true, false), 0, 0.5, 0.5},
+      {IMouseMod(true, false), 5, 0.99, 1.0},
   };
   for (auto c : cases)
   {
@@ -280,7 +313,7 @@ TEST(ControlThreads, CleanRightAfterTheDirtyMarkStillLeavesAPushedValueDirty)
   auto strip = MakeStrip(2, 2, 7);
   RecordingPlug plug(1);
   CleanedAfterDirtyMark knob(&plug, 0, 0, 0, IBitmap(strip.get(), 2, 14, 7));
-  knob.SetValueFromPlug(0.0); // the first value: the default
+  knob.SetValueFromPlug(0.0);  // the first value: the default
   knob.SetClean();
   ASSERT_FALSE(knob.IsDirty());
 
@@ -320,4 +353,4 @@ TEST(ControlThreads, DirtyMarkFromTheAudioThreadIsNeverLost)
   }
 }
 
-} // namespace
+}  // namespace

@@ -21,17 +21,20 @@ bool SameMod(const IMouseMod& a, const IMouseMod& b)
   return a.L == b.L && a.R == b.R && a.S == b.S && a.C == b.C && a.A == b.A;
 }
 
-} // namespace
+}  // namespace
 
 TEST(EventMappingPosition, ViewPixelIsOffsetByTwoInBothAxes)
 {
-  struct Case { int c, r, x, y; };
+  struct Case
+  {
+    int c, r, x, y;
+  };
   const Case cases[] = {
-    {10, 10, 8, 8},   // ten right and ten down from the corner
-    {0, 0, -2, -2},   // the corner itself lies outside the editor
-    {2, 2, 0, 0},
-    {555, 229, 553, 227},
-    {368, 31, 366, 29}, // top-left pixel of the Boost knob
+      {10, 10, 8, 8},  // ten right and ten down from the corner
+      {0, 0, -2, -2},  // the corner itself lies outside the editor
+      {2, 2, 0, 0},
+      {555, 229, 553, 227},
+      {368, 31, 366, 29},  // top-left pixel of the Boost knob
   };
   for (const Case& k : cases)
   {
@@ -43,11 +46,15 @@ TEST(EventMappingPosition, ViewPixelIsOffsetByTwoInBothAxes)
 
 TEST(EventMappingInvalidation, DirtyUnionGrowsOnePixelRightAndBottom)
 {
-  struct Case { IRECT dirty; int x, y, w, h; };
+  struct Case
+  {
+    IRECT dirty;
+    int x, y, w, h;
+  };
   const Case cases[] = {
-    {IRECT(366, 29, 400, 60), 366, 29, 35, 32},
-    {IRECT(0, 0, 554, 228), 0, 0, 555, 229},
-    {IRECT(5, 7, 5, 7), 5, 7, 1, 1}, // a degenerate union still invalidates one pixel
+      {IRECT(366, 29, 400, 60), 366, 29, 35, 32},
+      {IRECT(0, 0, 554, 228), 0, 0, 555, 229},
+      {IRECT(5, 7, 5, 7), 5, 7, 1, 1},  // a degenerate union still invalidates one pixel
   };
   for (const Case& k : cases)
   {
@@ -75,14 +82,17 @@ TEST(EventMappingInvalidation, GrownRectangleMatchesBottomUpRuleWhenFlipped)
 
 TEST(EventMappingInvalidation, ClipToWindow)
 {
-  struct Case { WindowRect in, out; };
+  struct Case
+  {
+    WindowRect in, out;
+  };
   const Case cases[] = {
-    {{0, 0, 555, 229}, {0, 0, 554, 228}},   // full invalidation is cut at the edges
-    {{-5, -5, 10, 10}, {0, 0, 5, 5}},
-    {{600, 10, 5, 5}, {0, 0, 0, 0}},          // wholly outside
-    {{10, 10, 0, 5}, {0, 0, 0, 0}},           // empty stays empty
-    {{2147483600, 0, 2147483600, 5}, {0, 0, 0, 0}}, // no overflow on huge values
-    {{-2147483647, 0, 2147483647, 5}, {0, 0, 0, 0}},
+      {{0, 0, 555, 229}, {0, 0, 554, 228}},  // full invalidation is cut at the edges
+      {{-5, -5, 10, 10}, {0, 0, 5, 5}},
+      {{600, 10, 5, 5}, {0, 0, 0, 0}},                 // wholly outside
+      {{10, 10, 0, 5}, {0, 0, 0, 0}},                  // empty stays empty
+      {{2147483600, 0, 2147483600, 5}, {0, 0, 0, 0}},  // no overflow on huge values
+      {{-2147483647, 0, 2147483647, 5}, {0, 0, 0, 0}},
   };
   for (const Case& k : cases)
   {
@@ -110,19 +120,19 @@ TEST(EventMappingModifiers, XStateToMouseMod)
     IMouseMod expected;
   };
   const Case cases[] = {
-    {EMouseKind::kLeftFamily, 0, IMouseMod(true, false)},
-    {EMouseKind::kLeftFamily, ShiftMask, IMouseMod(true, false, true, false, false)},
-    {EMouseKind::kLeftFamily, ControlMask, IMouseMod(true, false, false, true, false)},
-    {EMouseKind::kLeftFamily, Mod1Mask, IMouseMod(true, false, false, false, true)},
-    // Super stands in for command: command + left counts as right.
-    {EMouseKind::kLeftFamily, Mod4Mask, IMouseMod(true, true)},
-    {EMouseKind::kLeftFamily, ShiftMask | ControlMask | Mod1Mask | Mod4Mask, IMouseMod(true, true, true, true, true)},
-    // Lock, NumLock (Mod2) and button bits change nothing.
-    {EMouseKind::kLeftFamily, LockMask | Mod2Mask | Button1Mask, IMouseMod(true, false)},
-    {EMouseKind::kRightButton, 0, IMouseMod(false, true)},
-    // The command key is ignored on the right button.
-    {EMouseKind::kRightButton, Mod4Mask, IMouseMod(false, true)},
-    {EMouseKind::kRightButton, ShiftMask | Mod1Mask, IMouseMod(false, true, true, false, true)},
+      {EMouseKind::kLeftFamily, 0, IMouseMod(true, false)},
+      {EMouseKind::kLeftFamily, ShiftMask, IMouseMod(true, false, true, false, false)},
+      {EMouseKind::kLeftFamily, ControlMask, IMouseMod(true, false, false, true, false)},
+      {EMouseKind::kLeftFamily, Mod1Mask, IMouseMod(true, false, false, false, true)},
+      // Super stands in for command: command + left counts as right.
+      {EMouseKind::kLeftFamily, Mod4Mask, IMouseMod(true, true)},
+      {EMouseKind::kLeftFamily, ShiftMask | ControlMask | Mod1Mask | Mod4Mask, IMouseMod(true, true, true, true, true)},
+      // Lock, NumLock (Mod2) and button bits change nothing.
+      {EMouseKind::kLeftFamily, LockMask | Mod2Mask | Button1Mask, IMouseMod(true, false)},
+      {EMouseKind::kRightButton, 0, IMouseMod(false, true)},
+      // The command key is ignored on the right button.
+      {EMouseKind::kRightButton, Mod4Mask, IMouseMod(false, true)},
+      {EMouseKind::kRightButton, ShiftMask | Mod1Mask, IMouseMod(false, true, true, false, true)},
   };
   for (const Case& k : cases)
   {
@@ -141,11 +151,22 @@ TEST(EventMappingModifiers, MotionRowFollowsTheHeldButton)
 
 TEST(EventMappingButtons, ButtonNumbers)
 {
-  struct Case { unsigned int button; EButtonRole role; int d; };
+  struct Case
+  {
+    unsigned int button;
+    EButtonRole role;
+    int d;
+  };
   const Case cases[] = {
-    {1, EButtonRole::kLeft, 0},   {2, EButtonRole::kIgnored, 0}, {3, EButtonRole::kRight, 0},
-    {4, EButtonRole::kWheel, 1},  {5, EButtonRole::kWheel, -1},  {6, EButtonRole::kIgnored, 0},
-    {7, EButtonRole::kIgnored, 0}, {8, EButtonRole::kIgnored, 0}, {0, EButtonRole::kIgnored, 0},
+      {1, EButtonRole::kLeft, 0},
+      {2, EButtonRole::kIgnored, 0},
+      {3, EButtonRole::kRight, 0},
+      {4, EButtonRole::kWheel, 1},
+      {5, EButtonRole::kWheel, -1},
+      {6, EButtonRole::kIgnored, 0},
+      {7, EButtonRole::kIgnored, 0},
+      {8, EButtonRole::kIgnored, 0},
+      {0, EButtonRole::kIgnored, 0},
   };
   for (const Case& k : cases)
   {
@@ -157,36 +178,41 @@ TEST(EventMappingButtons, ButtonNumbers)
 
 TEST(EventMappingKeys, KeyCodeTable)
 {
-  struct Case { ENamedKey named; const char* text; int code; };
+  struct Case
+  {
+    ENamedKey named;
+    const char* text;
+    int code;
+  };
   const Case cases[] = {
-    {ENamedKey::kSpace, " ", 0},
-    {ENamedKey::kUp, "", 1},     // arrows carry no text on X11 and still map
-    {ENamedKey::kDown, "", 2},
-    {ENamedKey::kLeft, "", 3},
-    {ENamedKey::kRight, "", 4},
-    {ENamedKey::kNone, " ", 0},
-    {ENamedKey::kNone, "0", 5},
-    {ENamedKey::kNone, "7", 12},
-    {ENamedKey::kNone, "9", 14},
-    {ENamedKey::kNone, "A", 15},
-    {ENamedKey::kNone, "a", 15},
-    {ENamedKey::kNone, "q", 31},
-    {ENamedKey::kNone, "Q", 31},
-    {ENamedKey::kNone, "Z", 40},
-    {ENamedKey::kNone, "z", 40},
-    // Neighbours of the ranges have no code: the host gets them.
-    {ENamedKey::kNone, "/", kKeyNotMapped},
-    {ENamedKey::kNone, ":", kKeyNotMapped},
-    {ENamedKey::kNone, "@", kKeyNotMapped},
-    {ENamedKey::kNone, "[", kKeyNotMapped},
-    {ENamedKey::kNone, "`", kKeyNotMapped},
-    {ENamedKey::kNone, "{", kKeyNotMapped},
-    {ENamedKey::kNone, "\t", kKeyNotMapped},
-    {ENamedKey::kNone, "\xC3\xA9", kKeyNotMapped}, // one non-ASCII character
-    // Not exactly one character: dropped.
-    {ENamedKey::kNone, "", kKeyDropped},
-    {ENamedKey::kNone, "ab", kKeyDropped},
-    {ENamedKey::kNone, "1\xC3\xA9", kKeyDropped},
+      {ENamedKey::kSpace, " ", 0},
+      {ENamedKey::kUp, "", 1},  // arrows carry no text on X11 and still map
+      {ENamedKey::kDown, "", 2},
+      {ENamedKey::kLeft, "", 3},
+      {ENamedKey::kRight, "", 4},
+      {ENamedKey::kNone, " ", 0},
+      {ENamedKey::kNone, "0", 5},
+      {ENamedKey::kNone, "7", 12},
+      {ENamedKey::kNone, "9", 14},
+      {ENamedKey::kNone, "A", 15},
+      {ENamedKey::kNone, "a", 15},
+      {ENamedKey::kNone, "q", 31},
+      {ENamedKey::kNone, "Q", 31},
+      {ENamedKey::kNone, "Z", 40},
+      {ENamedKey::kNone, "z", 40},
+      // Neighbours of the ranges have no code: the host gets them.
+      {ENamedKey::kNone, "/", kKeyNotMapped},
+      {ENamedKey::kNone, ":", kKeyNotMapped},
+      {ENamedKey::kNone, "@", kKeyNotMapped},
+      {ENamedKey::kNone, "[", kKeyNotMapped},
+      {ENamedKey::kNone, "`", kKeyNotMapped},
+      {ENamedKey::kNone, "{", kKeyNotMapped},
+      {ENamedKey::kNone, "\t", kKeyNotMapped},
+      {ENamedKey::kNone, "\xC3\xA9", kKeyNotMapped},  // one non-ASCII character
+      // Not exactly one character: dropped.
+      {ENamedKey::kNone, "", kKeyDropped},
+      {ENamedKey::kNone, "ab", kKeyDropped},
+      {ENamedKey::kNone, "1\xC3\xA9", kKeyDropped},
   };
   for (const Case& k : cases)
     EXPECT_EQ(KeyCodeFor(k.named, k.text, std::strlen(k.text)), k.code) << "'" << k.text << "'";
@@ -195,11 +221,21 @@ TEST(EventMappingKeys, KeyCodeTable)
 
 TEST(EventMappingKeys, KeySymsForNamedKeys)
 {
-  struct Case { KeySym sym; ENamedKey named; };
+  struct Case
+  {
+    KeySym sym;
+    ENamedKey named;
+  };
   const Case cases[] = {
-    {XK_space, ENamedKey::kSpace}, {XK_Up, ENamedKey::kUp},       {XK_Down, ENamedKey::kDown},
-    {XK_Left, ENamedKey::kLeft},   {XK_Right, ENamedKey::kRight}, {XK_KP_Up, ENamedKey::kUp},
-    {XK_a, ENamedKey::kNone},      {XK_Return, ENamedKey::kNone}, {NoSymbol, ENamedKey::kNone},
+      {XK_space, ENamedKey::kSpace},
+      {XK_Up, ENamedKey::kUp},
+      {XK_Down, ENamedKey::kDown},
+      {XK_Left, ENamedKey::kLeft},
+      {XK_Right, ENamedKey::kRight},
+      {XK_KP_Up, ENamedKey::kUp},
+      {XK_a, ENamedKey::kNone},
+      {XK_Return, ENamedKey::kNone},
+      {NoSymbol, ENamedKey::kNone},
   };
   for (const Case& k : cases) EXPECT_EQ(X11Input::NamedKeyFromKeySym(k.sym), k.named) << k.sym;
 }
@@ -216,10 +252,19 @@ TEST_F(DoubleClickTest, SecondLeftPressWithinIntervalAndDistance)
 {
   const uint32_t in = DoubleClickDetector::kIntervalMs;
   const int d = DoubleClickDetector::kMaxDistance;
-  struct Case { int dx, dy; uint32_t dt; bool isDouble; };
+  struct Case
+  {
+    int dx, dy;
+    uint32_t dt;
+    bool isDouble;
+  };
   const Case cases[] = {
-    {0, 0, 0, true},       {0, 0, in, true},          {0, 0, in + 1, false},
-    {d, -d, 10, true},     {d + 1, 0, 10, false},     {0, -(d + 1), 10, false},
+      {0, 0, 0, true},
+      {0, 0, in, true},
+      {0, 0, in + 1, false},
+      {d, -d, 10, true},
+      {d + 1, 0, 10, false},
+      {0, -(d + 1), 10, false},
   };
   for (const Case& k : cases)
   {
@@ -235,32 +280,32 @@ TEST_F(DoubleClickTest, RightButtonNeverDoubleClicksAndBreaksTheSequence)
   EXPECT_FALSE(Right(10, 10, 150));
   EXPECT_FALSE(Left(10, 10, 200));
   EXPECT_FALSE(Right(10, 10, 250));
-  EXPECT_FALSE(Left(10, 10, 300)); // the right press in between ended the sequence
+  EXPECT_FALSE(Left(10, 10, 300));  // the right press in between ended the sequence
 }
 
 TEST_F(DoubleClickTest, FurtherPressesKeepCountingAndIntervalRunsFromLastPress)
 {
   EXPECT_FALSE(Left(10, 10, 0));
   EXPECT_TRUE(Left(10, 10, 300));
-  EXPECT_TRUE(Left(10, 10, 600)); // third press: 600 ms after the first, 300 after the second
+  EXPECT_TRUE(Left(10, 10, 600));  // third press: 600 ms after the first, 300 after the second
   EXPECT_FALSE(Left(10, 10, 1200));
 }
 
 TEST_F(DoubleClickTest, ClockWrapAround)
 {
   EXPECT_FALSE(Left(10, 10, 0xFFFFFF00u));
-  EXPECT_TRUE(Left(10, 10, 0x00000010u)); // 272 ms later across the wrap
+  EXPECT_TRUE(Left(10, 10, 0x00000010u));  // 272 ms later across the wrap
   detector.Reset();
   EXPECT_FALSE(Left(10, 10, 1000));
-  EXPECT_FALSE(Left(10, 10, 900)); // an earlier time is a huge unsigned gap, not a double click
+  EXPECT_FALSE(Left(10, 10, 900));  // an earlier time is a huge unsigned gap, not a double click
 }
 
 TEST(EventMappingPixels, DirectFormatDetection)
 {
   const PixelFormat x24{0xFF0000u, 0xFF00u, 0xFFu, 32, false};
   EXPECT_TRUE(IsDirectArgbFormat(x24, false));
-  EXPECT_FALSE(IsDirectArgbFormat(x24, true)); // byte order differs from the machine's
-  EXPECT_FALSE(IsDirectArgbFormat(PixelFormat{0xFFu, 0xFF00u, 0xFF0000u, 32, false}, false)); // BGR
+  EXPECT_FALSE(IsDirectArgbFormat(x24, true));  // byte order differs from the machine's
+  EXPECT_FALSE(IsDirectArgbFormat(PixelFormat{0xFFu, 0xFF00u, 0xFF0000u, 32, false}, false));  // BGR
   EXPECT_FALSE(IsDirectArgbFormat(PixelFormat{0xF800u, 0x07E0u, 0x001Fu, 16, false}, false));
 }
 
@@ -273,23 +318,23 @@ TEST(EventMappingPixels, ConvertArgbRowToOtherLayouts)
     std::vector<uint8_t> expected;
   };
   const Case cases[] = {
-    // 32-bit BGR, little-endian: alpha dropped, red in the low byte.
-    {{0xFFu, 0xFF00u, 0xFF0000u, 32, false}, {0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0x12, 0x34, 0x56, 0}},
-    // 32-bit xRGB, big-endian pixels.
-    {{0xFF0000u, 0xFF00u, 0xFFu, 32, true}, {0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0x12, 0x34, 0x56}},
-    // 24-bit packed RGB, little-endian.
-    {{0xFF0000u, 0xFF00u, 0xFFu, 24, false}, {0, 0, 0xFF, 0, 0xFF, 0, 0x56, 0x34, 0x12}},
-    // RGB 565: red 0xF800, green 0x07E0; 0x123456 -> r 2, g 13, b 10 -> 0x11AA.
-    {{0xF800u, 0x07E0u, 0x001Fu, 16, false}, {0x00, 0xF8, 0xE0, 0x07, 0xAA, 0x11}},
-    // RGB 332 in one byte: 0x123456 -> r 0, g 1, b 1 -> 0x05.
-    {{0xE0u, 0x1Cu, 0x03u, 8, false}, {0xE0, 0x1C, 0x05}},
+      // 32-bit BGR, little-endian: alpha dropped, red in the low byte.
+      {{0xFFu, 0xFF00u, 0xFF0000u, 32, false}, {0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0x12, 0x34, 0x56, 0}},
+      // 32-bit xRGB, big-endian pixels.
+      {{0xFF0000u, 0xFF00u, 0xFFu, 32, true}, {0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0x12, 0x34, 0x56}},
+      // 24-bit packed RGB, little-endian.
+      {{0xFF0000u, 0xFF00u, 0xFFu, 24, false}, {0, 0, 0xFF, 0, 0xFF, 0, 0x56, 0x34, 0x12}},
+      // RGB 565: red 0xF800, green 0x07E0; 0x123456 -> r 2, g 13, b 10 -> 0x11AA.
+      {{0xF800u, 0x07E0u, 0x001Fu, 16, false}, {0x00, 0xF8, 0xE0, 0x07, 0xAA, 0x11}},
+      // RGB 332 in one byte: 0x123456 -> r 0, g 1, b 1 -> 0x05.
+      {{0xE0u, 0x1Cu, 0x03u, 8, false}, {0xE0, 0x1C, 0x05}},
   };
   for (const Case& k : cases)
   {
     std::vector<uint8_t> out(k.expected.size() + 4, 0xEE);
     ASSERT_TRUE(ConvertArgbRow(src, 3, k.fmt, out.data())) << k.fmt.bitsPerPixel;
     EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + k.expected.size()), k.expected)
-      << k.fmt.bitsPerPixel << " bpp";
+        << k.fmt.bitsPerPixel << " bpp";
     for (size_t i = k.expected.size(); i < out.size(); ++i) EXPECT_EQ(out[i], 0xEE) << "wrote past the row";
   }
 }
@@ -298,9 +343,9 @@ TEST(EventMappingPixels, UnsupportedLayoutsWriteNothing)
 {
   const uint32_t src[1] = {0xFFFFFFFFu};
   const PixelFormat bad[] = {
-    {0xFF0000u, 0xFF00u, 0xFFu, 12, false}, // not whole bytes
-    {0xFF0000u, 0xFF00u, 0xFFu, 64, false}, // wider than a word
-    {0, 0, 0, 32, false},                   // no masks (not true colour)
+      {0xFF0000u, 0xFF00u, 0xFFu, 12, false},  // not whole bytes
+      {0xFF0000u, 0xFF00u, 0xFFu, 64, false},  // wider than a word
+      {0, 0, 0, 32, false},                    // no masks (not true colour)
   };
   for (const PixelFormat& f : bad)
   {
@@ -315,19 +360,24 @@ TEST(EventMappingPixels, UnsupportedLayoutsWriteNothing)
 
 TEST(EditorScaleGeometry, AcceptedScalesAndDeviceLengths)
 {
-  struct Case { double scale; bool accepted; int width, height; };
+  struct Case
+  {
+    double scale;
+    bool accepted;
+    int width, height;
+  };
   const Case cases[] = {
-    {1.0, true, 554, 228},
-    {1.5, true, 831, 342},
-    {2.0, true, 1108, 456},
-    {1.25, true, 693, 285}, // 692.5 rounds away from zero
-    {4.0, true, 2216, 912},
-    {0.5, true, 277, 114},
-    {4.0000001, false, 0, 0},
-    {0.0, false, 0, 0},
-    {-1.5, false, 0, 0},
-    {std::numeric_limits<double>::infinity(), false, 0, 0},
-    {std::numeric_limits<double>::quiet_NaN(), false, 0, 0},
+      {1.0, true, 554, 228},
+      {1.5, true, 831, 342},
+      {2.0, true, 1108, 456},
+      {1.25, true, 693, 285},  // 692.5 rounds away from zero
+      {4.0, true, 2216, 912},
+      {0.5, true, 277, 114},
+      {4.0000001, false, 0, 0},
+      {0.0, false, 0, 0},
+      {-1.5, false, 0, 0},
+      {std::numeric_limits<double>::infinity(), false, 0, 0},
+      {std::numeric_limits<double>::quiet_NaN(), false, 0, 0},
   };
   for (const Case& k : cases)
   {
@@ -340,18 +390,22 @@ TEST(EditorScaleGeometry, AcceptedScalesAndDeviceLengths)
 
 TEST(EventMappingScaled, PointerPositionsAreDividedByTheScale)
 {
-  struct Case { double scale; int c, r, x, y; };
+  struct Case
+  {
+    double scale;
+    int c, r, x, y;
+  };
   const Case cases[] = {
-    {1.0, 10, 10, 8, 8},
-    {1.5, 15, 15, 8, 8},
-    {1.5, 16, 14, 8, 7},      // 10.67 and 9.33 land in editor pixels 10 and 9
-    {1.5, 552, 46, 366, 28},  // 368 and 30.67: the Boost knob's left edge
-    {2.0, 20, 20, 8, 8},
-    {2.0, 21, 21, 8, 8},      // both device pixels of editor pixel 10
-    {2.0, 736, 62, 366, 29},
-    {2.0, 0, 0, -2, -2},
-    {2.0, -1, -3, -3, -4},    // left of and above the window (a drag): floor, not truncation
-    {1.1, 33, 11, 28, 8},     // 33 / 1.1 is 30 even though the division lands a hair below
+      {1.0, 10, 10, 8, 8},
+      {1.5, 15, 15, 8, 8},
+      {1.5, 16, 14, 8, 7},      // 10.67 and 9.33 land in editor pixels 10 and 9
+      {1.5, 552, 46, 366, 28},  // 368 and 30.67: the Boost knob's left edge
+      {2.0, 20, 20, 8, 8},
+      {2.0, 21, 21, 8, 8},  // both device pixels of editor pixel 10
+      {2.0, 736, 62, 366, 29},
+      {2.0, 0, 0, -2, -2},
+      {2.0, -1, -3, -3, -4},  // left of and above the window (a drag): floor, not truncation
+      {1.1, 33, 11, 28, 8},   // 33 / 1.1 is 30 even though the division lands a hair below
   };
   for (const Case& k : cases)
   {
@@ -367,16 +421,16 @@ TEST(EventMappingScaled, RectanglesWidenToWholePixels)
   {
     double scale;
     IRECT dirty;
-    WindowRect invalidated; // dirty grown by one editor pixel, in device pixels
-    WindowRect shown;       // dirty itself in device pixels
+    WindowRect invalidated;  // dirty grown by one editor pixel, in device pixels
+    WindowRect shown;        // dirty itself in device pixels
   };
   const Case cases[] = {
-    {1.0, IRECT(366, 29, 400, 60), {366, 29, 35, 32}, {366, 29, 34, 31}},
-    {2.0, IRECT(366, 29, 400, 60), {732, 58, 70, 64}, {732, 58, 68, 62}},
-    // Odd edges at 1.5 fall inside device pixels: the whole pixel counts.
-    {1.5, IRECT(237, 87, 317, 141), {355, 130, 122, 83}, {355, 130, 121, 82}},
-    {1.5, IRECT(0, 0, 554, 228), {0, 0, 833, 344}, {0, 0, 831, 342}},
-    {1.5, IRECT(5, 7, 5, 7), {7, 10, 2, 2}, {7, 10, 0, 0}}, // no area: invalidates, shows nothing
+      {1.0, IRECT(366, 29, 400, 60), {366, 29, 35, 32}, {366, 29, 34, 31}},
+      {2.0, IRECT(366, 29, 400, 60), {732, 58, 70, 64}, {732, 58, 68, 62}},
+      // Odd edges at 1.5 fall inside device pixels: the whole pixel counts.
+      {1.5, IRECT(237, 87, 317, 141), {355, 130, 122, 83}, {355, 130, 121, 82}},
+      {1.5, IRECT(0, 0, 554, 228), {0, 0, 833, 344}, {0, 0, 831, 342}},
+      {1.5, IRECT(5, 7, 5, 7), {7, 10, 2, 2}, {7, 10, 0, 0}},  // no area: invalidates, shows nothing
   };
   for (const Case& k : cases)
   {
@@ -395,13 +449,18 @@ TEST(EventMappingScaled, RectanglesWidenToWholePixels)
 
 TEST(EventMappingScaled, PaintAreasCoverEveryEditorPixelTheyTouch)
 {
-  struct Case { double scale; WindowRect area; IRECT editor; };
+  struct Case
+  {
+    double scale;
+    WindowRect area;
+    IRECT editor;
+  };
   const Case cases[] = {
-    {1.0, {366, 29, 35, 32}, IRECT(366, 29, 401, 61)},
-    {2.0, {732, 58, 70, 64}, IRECT(366, 29, 401, 61)},
-    {2.0, {733, 59, 1, 1}, IRECT(366, 29, 367, 30)},  // one device pixel: its one editor pixel
-    {1.5, {355, 130, 122, 83}, IRECT(236, 86, 318, 142)},
-    {1.5, {0, 0, 831, 342}, IRECT(0, 0, 554, 228)},
+      {1.0, {366, 29, 35, 32}, IRECT(366, 29, 401, 61)},
+      {2.0, {732, 58, 70, 64}, IRECT(366, 29, 401, 61)},
+      {2.0, {733, 59, 1, 1}, IRECT(366, 29, 367, 30)},  // one device pixel: its one editor pixel
+      {1.5, {355, 130, 122, 83}, IRECT(236, 86, 318, 142)},
+      {1.5, {0, 0, 831, 342}, IRECT(0, 0, 554, 228)},
   };
   for (const Case& k : cases)
     EXPECT_EQ(PaintAreaToEditor(k.area, k.scale), k.editor) << k.scale << ": " << k.area.x << "," << k.area.y;

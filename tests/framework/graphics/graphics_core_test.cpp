@@ -51,16 +51,19 @@ TEST_F(Core, ConstructionDefaults)
 
 TEST_F(Core, HitTestPrefersTheLastAttachedVisibleEnabledControl)
 {
-  struct Case { int x, y, expected; } cases[] = {
-    {5, 5, 0},     // bare background
-    {10, 10, 1},   // left/top edge is inside
-    {39, 39, 2},   // overlap: the later control wins
-    {35, 35, 2},
-    {40, 20, 0},   // right edge is outside
-    {20, 40, 0},   // bottom edge is outside
-    {80, 20, 3},
-    {100, 10, -1}, // outside the editor
-    {-1, -1, -1},
+  struct Case
+  {
+    int x, y, expected;
+  } cases[] = {
+      {5, 5, 0},    // bare background
+      {10, 10, 1},  // left/top edge is inside
+      {39, 39, 2},  // overlap: the later control wins
+      {35, 35, 2},
+      {40, 20, 0},  // right edge is outside
+      {20, 40, 0},  // bottom edge is outside
+      {80, 20, 3},
+      {100, 10, -1},  // outside the editor
+      {-1, -1, -1},
   };
   for (const auto& t : cases) EXPECT_EQ(graphics.GetMouseControlIdx(t.x, t.y), t.expected) << t.x << "," << t.y;
 
@@ -75,8 +78,8 @@ TEST_F(Core, GestureSendsBeginDragsAndEndToThePlugin)
   graphics.OnMouseDown(20, 20, &left);
   EXPECT_EQ(graphics.GetCapturedIdx(), 1);
   graphics.OnMouseDrag(22, 18, &left);
-  graphics.OnMouseDrag(22, 18, &left);   // same position: dropped
-  graphics.OnMouseDrag(95, 75, &left);   // far outside the control: still captured
+  graphics.OnMouseDrag(22, 18, &left);  // same position: dropped
+  graphics.OnMouseDrag(95, 75, &left);  // far outside the control: still captured
   graphics.OnMouseUp(95, 75, &left);
 
   EXPECT_EQ(a->mCalls, (Calls{"down 20,20", "drag 22,18 d2,-2", "drag 95,75 d73,57", "up 95,75"}));
@@ -163,10 +166,10 @@ TEST_F(Core, WheelGoesToTheCapturedControlFirst)
 
 TEST_F(Core, KeysGoToControlsButNeverToTheBackground)
 {
-  EXPECT_FALSE(graphics.OnKeyDown(5, 5, 12));     // background
-  EXPECT_FALSE(graphics.OnKeyDown(300, 5, 12));   // nothing
-  EXPECT_FALSE(graphics.OnKeyDown(20, 20, 12));   // a control that declines
-  EXPECT_TRUE(graphics.OnKeyDown(80, 20, 12));    // a control that takes keys
+  EXPECT_FALSE(graphics.OnKeyDown(5, 5, 12));    // background
+  EXPECT_FALSE(graphics.OnKeyDown(300, 5, 12));  // nothing
+  EXPECT_FALSE(graphics.OnKeyDown(20, 20, 12));  // a control that declines
+  EXPECT_TRUE(graphics.OnKeyDown(80, 20, 12));   // a control that takes keys
   EXPECT_TRUE(bg->mCalls.empty());
   EXPECT_EQ(a->mCalls, (Calls{"key 20,20"}));
   EXPECT_FALSE(graphics.OnMouseOver(20, 20, &left));
@@ -283,4 +286,4 @@ TEST(CoreAttach, AttachGraphicsPushesValuesAndCreatesTheBackBuffer)
   EXPECT_EQ(graphics->GetBackBuffer(), first) << "created once";
 }
 
-} // namespace
+}  // namespace

@@ -3,8 +3,7 @@
 #include "tests/framework/FakeAdapter.h"
 #include "tests/framework/graphics/FakeGraphics.h"
 
-namespace
-{
+namespace {
 class BaseGraphics : public ::testing::Test
 {
 protected:
@@ -75,8 +74,8 @@ TEST_F(BaseGraphics, TheGraphicsObjectGoesFirstOnDestruction)
 {
   int paramsAtDestruction = -1;
   FakeAdapter* plug = mPlug;
-  mPlug->AttachGraphics(new FakeGraphics(plug, [] { return false; },
-                                         [plug, &paramsAtDestruction] { paramsAtDestruction = plug->NParams(); }));
+  mPlug->AttachGraphics(new FakeGraphics(
+      plug, [] { return false; }, [plug, &paramsAtDestruction] { paramsAtDestruction = plug->NParams(); }));
   delete mPlug;
   mPlug = nullptr;
   EXPECT_EQ(paramsAtDestruction, 5);

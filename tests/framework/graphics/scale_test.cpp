@@ -71,8 +71,7 @@ TEST_F(ScaledEditor, RefusedScalesKeepTheScaleAndTheBackBuffer)
   graphics.PrepDraw();
   ASSERT_TRUE(graphics.SetScale(1.5));
   const RasterImage* buffer = graphics.GetBackBuffer();
-  for (double bad : {0.0, -2.0, 4.5, std::numeric_limits<double>::infinity(),
-                     std::numeric_limits<double>::quiet_NaN()})
+  for (double bad : {0.0, -2.0, 4.5, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
   {
     EXPECT_FALSE(graphics.SetScale(bad)) << bad;
     EXPECT_EQ(graphics.Scale(), 1.5);
@@ -84,11 +83,15 @@ TEST_F(ScaledEditor, RefusedScalesKeepTheScaleAndTheBackBuffer)
 
 TEST_F(ScaledEditor, BackBufferHasTheDeviceSize)
 {
-  struct Case { double scale; int w, h; } cases[] = {{1.0, 20, 12}, {1.5, 30, 18}, {2.0, 40, 24}, {1.25, 25, 15}};
+  struct Case
+  {
+    double scale;
+    int w, h;
+  } cases[] = {{1.0, 20, 12}, {1.5, 30, 18}, {2.0, 40, 24}, {1.25, 25, 15}};
   for (const Case& c : cases)
   {
     ASSERT_TRUE(graphics.SetScale(c.scale));
-    graphics.PrepDraw(); // made at the scale set before it, resized after it
+    graphics.PrepDraw();  // made at the scale set before it, resized after it
     EXPECT_EQ(graphics.DeviceWidth(), c.w);
     EXPECT_EQ(graphics.DeviceHeight(), c.h);
     EXPECT_EQ(graphics.GetBackBuffer()->getWidth(), c.w) << c.scale;
@@ -140,9 +143,13 @@ TEST_F(ScaledEditor, ScaleOneAndAHalfSmoothsTheTwiceSizeSetWithoutTouchingTheNex
 
 TEST_F(ScaledEditor, MissingOrMisfitTwiceSizePictureFallsBackToTheScaleOneSet)
 {
-  struct Case { const char* what; std::function<std::unique_ptr<RasterImage>()> make; } cases[] = {
-    {"missing", nullptr},
-    {"not twice the size", [] { return MakeStrip2x(3, 4, 3); }},
+  struct Case
+  {
+    const char* what;
+    std::function<std::unique_ptr<RasterImage>()> make;
+  } cases[] = {
+      {"missing", nullptr},
+      {"not twice the size", [] { return MakeStrip2x(3, 4, 3); }},
   };
   for (const Case& c : cases)
   {
@@ -161,7 +168,7 @@ TEST_F(ScaledEditor, MissingOrMisfitTwiceSizePictureFallsBackToTheScaleOneSet)
 TEST_F(ScaledEditor, OneMissingTwiceSizePictureFallsTheWholeSetBack)
 {
   graphics.LoadIBitmap(880190, "K.png", 3, false);
-  graphics.LoadIBitmap(880191, "L.png", 1, false); // the loader has no L.png
+  graphics.LoadIBitmap(880191, "L.png", 1, false);  // the loader has no L.png
   std::map<std::string, int> counts;
   graphics.mLoader = [&](int, const char* name) -> RasterImage* {
     ++counts[name];
@@ -189,4 +196,4 @@ TEST_F(ScaledEditor, SecondEditorTakesTheCachedTwiceSizeSet)
   EXPECT_EQ(other.mLoads, 0) << "both sets come from the cache";
 }
 
-} // namespace
+}  // namespace

@@ -36,7 +36,7 @@ struct ProbeEvent
   std::string what;
   int x = 0, y = 0;
   IMouseMod mod;
-  int extra = 0; // wheel delta or key code
+  int extra = 0;  // wheel delta or key code
 };
 
 // Paints its rectangle in one of two colours by value and records every
@@ -45,9 +45,11 @@ class ProbeControl : public IControl
 {
 public:
   ProbeControl(IEffectBase* plug, const IRECT& r, int param, uint32_t off, uint32_t on, std::vector<ProbeEvent>* log)
-    : IControl(plug, r, param), mOff(off), mOn(on), mLog(log)
-  {
-  }
+    : IControl(plug, r, param),
+      mOff(off),
+      mOn(on),
+      mLog(log)
+  {}
 
   bool Draw(IGraphics* g) override
   {
@@ -107,7 +109,14 @@ protected:
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "no X display: run under xvfb-run";
     const int screen = DefaultScreen(display);
-    parent = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, kW, kH, 0, BlackPixel(display, screen),
+    parent = XCreateSimpleWindow(display,
+                                 RootWindow(display, screen),
+                                 0,
+                                 0,
+                                 kW,
+                                 kH,
+                                 0,
+                                 BlackPixel(display, screen),
                                  BlackPixel(display, screen));
     XMapWindow(display, parent);
     XSync(display, False);
@@ -117,7 +126,7 @@ protected:
     knob = new ProbeControl(&plug, kKnobRect, 0, kKnobOff, kKnobOn, &knobLog);
     graphics->AttachControl(background);
     graphics->AttachControl(knob);
-    plug.AttachGraphics(graphics); // the plug-in owns it from here
+    plug.AttachGraphics(graphics);  // the plug-in owns it from here
   }
 
   void TearDown() override
@@ -153,11 +162,11 @@ protected:
   bool Settle()
   {
     const bool clean = loop.RunUntil(
-      [&] {
-        IRECT r;
-        return !graphics->IsDirty(&r);
-      },
-      1000);
+        [&] {
+          IRECT r;
+          return !graphics->IsDirty(&r);
+        },
+        1000);
     loop.RunFor(20);
     return clean;
   }
@@ -221,11 +230,11 @@ bool SameMod(const IMouseMod& a, const IMouseMod& b)
   return a.L == b.L && a.R == b.R && a.S == b.S && a.C == b.C && a.A == b.A;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(WindowX11Test, OpenCreatesAnUnmappedEmbeddableChildAndRegistersWithTheRunLoop)
 {
-  EXPECT_EQ(graphics->GetWindow(), nullptr); // constructing opened nothing
+  EXPECT_EQ(graphics->GetWindow(), nullptr);  // constructing opened nothing
   EXPECT_STRNE(graphics->GetGUIAPI(), "");
   ASSERT_TRUE(Open());
   const Window child = Child();
@@ -251,12 +260,12 @@ TEST_F(WindowX11Test, OpenCreatesAnUnmappedEmbeddableChildAndRegistersWithTheRun
   EXPECT_EQ(format, 32);
   ASSERT_EQ(n, 2u);
   const long* words = reinterpret_cast<const long*>(data);
-  EXPECT_EQ(words[0], 0); // version
-  EXPECT_EQ(words[1], 1); // XEMBED_MAPPED: the embedder is to map it (the window itself is unmapped)
+  EXPECT_EQ(words[0], 0);  // version
+  EXPECT_EQ(words[1], 1);  // XEMBED_MAPPED: the embedder is to map it (the window itself is unmapped)
   XFree(data);
 
   EXPECT_EQ(loop.TimerCount(), 1);
-  EXPECT_EQ(loop.TimerIntervalMs(0), 40u); // 25 ticks per second
+  EXPECT_EQ(loop.TimerIntervalMs(0), 40u);  // 25 ticks per second
   EXPECT_EQ(loop.HandlerCount(), 1);
 
   graphics->CloseWindow();
@@ -348,7 +357,7 @@ TEST_F(WindowX11Test, PointerEventsArriveInEditorCoordinatesWithModifiers)
   EXPECT_TRUE(SameMod(knobLog[0].mod, IMouseMod(true, false)));
   EXPECT_EQ(knobLog[1].what, "drag");
   EXPECT_EQ(knobLog[1].y, 88);
-  EXPECT_EQ(knobLog[1].extra, -10); // dX 0, dY -10
+  EXPECT_EQ(knobLog[1].extra, -10);  // dX 0, dY -10
   EXPECT_EQ(knobLog[2].what, "up");
   // The core told the plug-in: begin and end of the gesture on parameter 0.
   EXPECT_EQ(plug.CountCalls("Begin"), 1);
@@ -357,7 +366,7 @@ TEST_F(WindowX11Test, PointerEventsArriveInEditorCoordinatesWithModifiers)
   // The position rule at the knob's edge: view (101, 51) is editor (99, 49), outside.
   knobLog.clear();
   backLog.clear();
-  loop.RunFor(450); // no double click with the release above
+  loop.RunFor(450);  // no double click with the release above
   Move(101, 51);
   Button(1, true);
   Button(1, false);
@@ -375,27 +384,27 @@ TEST_F(WindowX11Test, ButtonAndModifierTable)
   struct Case
   {
     const char* name;
-    KeySym modifierKey; // NoSymbol for none
+    KeySym modifierKey;  // NoSymbol for none
     unsigned int button;
-    const char* expectedKnobEvent; // nullptr: the knob sees nothing
+    const char* expectedKnobEvent;  // nullptr: the knob sees nothing
     IMouseMod expectedMod;
     int expectedWheel;
     bool expectMenu;
   };
   const Case cases[] = {
-    {"left", NoSymbol, 1, "down", IMouseMod(true, false), 0, false},
-    {"shift+left", XK_Shift_L, 1, "down", IMouseMod(true, false, true, false, false), 0, false},
-    {"control+left", XK_Control_L, 1, "down", IMouseMod(true, false, false, true, false), 0, false},
-    {"alt+left", XK_Alt_L, 1, "down", IMouseMod(true, false, false, false, true), 0, false},
-    // Super stands in for command: command + left is a right click.
-    {"super+left", XK_Super_L, 1, nullptr, IMouseMod(), 0, true},
-    {"right", NoSymbol, 3, nullptr, IMouseMod(), 0, true},
-    {"wheel up", NoSymbol, 4, "wheel", IMouseMod(true, false), 1, false},
-    {"wheel down", NoSymbol, 5, "wheel", IMouseMod(true, false), -1, false},
-    {"shift+wheel", XK_Shift_L, 4, "wheel", IMouseMod(true, false, true, false, false), 1, false},
-    {"horizontal wheel", NoSymbol, 6, nullptr, IMouseMod(), 0, false},
-    {"horizontal wheel", NoSymbol, 7, nullptr, IMouseMod(), 0, false},
-    {"middle", NoSymbol, 2, nullptr, IMouseMod(), 0, false},
+      {"left", NoSymbol, 1, "down", IMouseMod(true, false), 0, false},
+      {"shift+left", XK_Shift_L, 1, "down", IMouseMod(true, false, true, false, false), 0, false},
+      {"control+left", XK_Control_L, 1, "down", IMouseMod(true, false, false, true, false), 0, false},
+      {"alt+left", XK_Alt_L, 1, "down", IMouseMod(true, false, false, false, true), 0, false},
+      // Super stands in for command: command + left is a right click.
+      {"super+left", XK_Super_L, 1, nullptr, IMouseMod(), 0, true},
+      {"right", NoSymbol, 3, nullptr, IMouseMod(), 0, true},
+      {"wheel up", NoSymbol, 4, "wheel", IMouseMod(true, false), 1, false},
+      {"wheel down", NoSymbol, 5, "wheel", IMouseMod(true, false), -1, false},
+      {"shift+wheel", XK_Shift_L, 4, "wheel", IMouseMod(true, false, true, false, false), 1, false},
+      {"horizontal wheel", NoSymbol, 6, nullptr, IMouseMod(), 0, false},
+      {"horizontal wheel", NoSymbol, 7, nullptr, IMouseMod(), 0, false},
+      {"middle", NoSymbol, 2, nullptr, IMouseMod(), 0, false},
   };
   // Successive presses alternate between two points further apart than the
   // double-click distance, so none of them pairs up with the one before.
@@ -416,7 +425,7 @@ TEST_F(WindowX11Test, ButtonAndModifierTable)
       EXPECT_EQ(knobLog[0].x, c - 2);
       EXPECT_EQ(knobLog[0].y, r - 2);
       EXPECT_TRUE(SameMod(knobLog[0].mod, k.expectedMod))
-        << knobLog[0].mod.L << knobLog[0].mod.R << knobLog[0].mod.S << knobLog[0].mod.C << knobLog[0].mod.A;
+          << knobLog[0].mod.L << knobLog[0].mod.R << knobLog[0].mod.S << knobLog[0].mod.C << knobLog[0].mod.A;
       EXPECT_EQ(knobLog[0].extra, k.expectedWheel);
     }
     else
@@ -426,7 +435,7 @@ TEST_F(WindowX11Test, ButtonAndModifierTable)
     if (k.expectMenu)
     {
       ASSERT_EQ(plug.menus.size(), 1u);
-      EXPECT_EQ(plug.menus[0].extra, 0); // the knob's parameter
+      EXPECT_EQ(plug.menus[0].extra, 0);  // the knob's parameter
       EXPECT_EQ(plug.menus[0].x, c - 2);
       EXPECT_EQ(plug.menus[0].y, r - 2);
     }
@@ -472,11 +481,17 @@ TEST_F(WindowX11Test, DoubleClicksAndKeys)
   {
     KeySym sym;
     bool shift;
-    int code; // -1: the knob sees nothing
+    int code;  // -1: the knob sees nothing
   };
   const KeyCase keys[] = {
-    {XK_space, false, 0}, {XK_Up, false, 1}, {XK_Right, false, 4}, {XK_7, false, 12},
-    {XK_q, false, 31},    {XK_q, true, 31},  {XK_Return, false, -1}, {XK_Shift_L, false, -1},
+      {XK_space, false, 0},
+      {XK_Up, false, 1},
+      {XK_Right, false, 4},
+      {XK_7, false, 12},
+      {XK_q, false, 31},
+      {XK_q, true, 31},
+      {XK_Return, false, -1},
+      {XK_Shift_L, false, -1},
   };
   for (const KeyCase& k : keys)
   {
@@ -557,11 +572,11 @@ TEST_F(WindowX11Test, ParentDestroyedBeforeCloseDoesNotEndTheHost)
 
   XDestroyWindow(display, parent);
   XSync(display, False);
-  parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0); // for TearDown
-  loop.RunFor(100); // the editor learns its window is gone
+  parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);  // for TearDown
+  loop.RunFor(100);  // the editor learns its window is gone
   graphics->SetParameterFromPlug(0, 1.0, true);
-  loop.RunFor(100); // ticks on a destroyed window
-  graphics->CloseWindow(); // destroys nothing any more; errors are trapped
+  loop.RunFor(100);         // ticks on a destroyed window
+  graphics->CloseWindow();  // destroys nothing any more; errors are trapped
   EXPECT_EQ(loop.TimerCount(), 0);
   EXPECT_EQ(loop.RefsHeld(), 0);
 

@@ -70,8 +70,8 @@ Bytes Encode(int w, int h, png_uint_32 format, const Bytes& pixels)
 // A 3 x 2 RGBA picture with opaque, half-transparent and transparent pixels.
 Bytes SmallRGBA()
 {
-  const Bytes rgba = {255, 0, 0, 255,   0, 255, 0, 255,   0, 0, 255, 255,
-                      200, 100, 50, 128, 10, 20, 30, 0,   255, 255, 255, 255};
+  const Bytes rgba = {255, 0,   0,  255, 0,  255, 0,  255, 0,   0,   255, 255,
+                      200, 100, 50, 128, 10, 20,  30, 0,   255, 255, 255, 255};
   return Encode(3, 2, PNG_FORMAT_RGBA, rgba);
 }
 
@@ -113,9 +113,9 @@ struct Generated
 
 struct Layout
 {
-  int colour;        // PNG_COLOR_TYPE_*
-  int depth;         // bits per sample
-  bool transparency; // a tRNS chunk
+  int colour;         // PNG_COLOR_TYPE_*
+  int depth;          // bits per sample
+  bool transparency;  // a tRNS chunk
 };
 
 // A sample value of channel c at (x, y) spread over the depth's whole range.
@@ -158,14 +158,22 @@ bool WriteFile(const Layout& l, bool interlaced, int w, int h, const Extras& e, 
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_set_write_fn(png, out,
-                   [](png_structp p, png_bytep data, size_t n) {
-                     auto* bytes = static_cast<Bytes*>(png_get_io_ptr(p));
-                     bytes->insert(bytes->end(), data, data + n);
-                   },
-                   nullptr);
-  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), l.depth, l.colour,
-               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_write_fn(
+      png,
+      out,
+      [](png_structp p, png_bytep data, size_t n) {
+        auto* bytes = static_cast<Bytes*>(png_get_io_ptr(p));
+        bytes->insert(bytes->end(), data, data + n);
+      },
+      nullptr);
+  png_set_IHDR(png,
+               info,
+               png_uint_32(w),
+               png_uint_32(h),
+               l.depth,
+               l.colour,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (l.colour == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, e.palette.data(), int(e.palette.size()));
   if (l.transparency && l.colour == PNG_COLOR_TYPE_PALETTE)
@@ -183,10 +191,10 @@ int Channels(int colour)
 {
   switch (colour)
   {
-  case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-  case PNG_COLOR_TYPE_RGB: return 3;
-  case PNG_COLOR_TYPE_RGBA: return 4;
-  default: return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB: return 3;
+    case PNG_COLOR_TYPE_RGBA: return 4;
+    default: return 1;
   }
 }
 
@@ -229,22 +237,22 @@ Generated Generate(const Layout& l, bool interlaced, int w, int h)
       uint32_t a = 255, r, gr, b;
       switch (l.colour)
       {
-      case PNG_COLOR_TYPE_PALETTE:
-        r = e.palette[s[0]].red, gr = e.palette[s[0]].green, b = e.palette[s[0]].blue;
-        if (l.transparency) a = e.paletteAlpha[s[0]];
-        break;
-      case PNG_COLOR_TYPE_GRAY:
-        r = gr = b = To8(s[0], l.depth);
-        if (l.transparency && s[0] == e.key.gray) a = 0;
-        break;
-      case PNG_COLOR_TYPE_GRAY_ALPHA:
-        r = gr = b = To8(s[0], l.depth);
-        a = To8(s[1], l.depth);
-        break;
-      default:
-        r = To8(s[0], l.depth), gr = To8(s[1], l.depth), b = To8(s[2], l.depth);
-        if (l.colour == PNG_COLOR_TYPE_RGBA) a = To8(s[3], l.depth);
-        if (l.transparency && s[0] == e.key.red && s[1] == e.key.green && s[2] == e.key.blue) a = 0;
+        case PNG_COLOR_TYPE_PALETTE:
+          r = e.palette[s[0]].red, gr = e.palette[s[0]].green, b = e.palette[s[0]].blue;
+          if (l.transparency) a = e.paletteAlpha[s[0]];
+          break;
+        case PNG_COLOR_TYPE_GRAY:
+          r = gr = b = To8(s[0], l.depth);
+          if (l.transparency && s[0] == e.key.gray) a = 0;
+          break;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+          r = gr = b = To8(s[0], l.depth);
+          a = To8(s[1], l.depth);
+          break;
+        default:
+          r = To8(s[0], l.depth), gr = To8(s[1], l.depth), b = To8(s[2], l.depth);
+          if (l.colour == PNG_COLOR_TYPE_RGBA) a = To8(s[3], l.depth);
+          if (l.transparency && s[0] == e.key.red && s[1] == e.key.green && s[2] == e.key.blue) a = 0;
       }
       g.expected.push_back(Premultiplied(a, r, gr, b));
     }
@@ -257,17 +265,14 @@ Generated Generate(const Layout& l, bool interlaced, int w, int h)
 TEST_F(PngFiles, EveryColourTypeDepthAndInterlacingDecodes)
 {
   const Layout layouts[] = {
-    {PNG_COLOR_TYPE_GRAY, 1, false},       {PNG_COLOR_TYPE_GRAY, 2, false},
-    {PNG_COLOR_TYPE_GRAY, 4, false},       {PNG_COLOR_TYPE_GRAY, 8, false},
-    {PNG_COLOR_TYPE_GRAY, 16, false},      {PNG_COLOR_TYPE_GRAY, 2, true},
-    {PNG_COLOR_TYPE_GRAY, 8, true},        {PNG_COLOR_TYPE_GRAY, 16, true},
-    {PNG_COLOR_TYPE_RGB, 8, false},        {PNG_COLOR_TYPE_RGB, 16, false},
-    {PNG_COLOR_TYPE_RGB, 8, true},         {PNG_COLOR_TYPE_RGB, 16, true},
-    {PNG_COLOR_TYPE_PALETTE, 1, false},    {PNG_COLOR_TYPE_PALETTE, 2, false},
-    {PNG_COLOR_TYPE_PALETTE, 4, false},    {PNG_COLOR_TYPE_PALETTE, 8, false},
-    {PNG_COLOR_TYPE_PALETTE, 4, true},     {PNG_COLOR_TYPE_PALETTE, 8, true},
-    {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false}, {PNG_COLOR_TYPE_GRAY_ALPHA, 16, false},
-    {PNG_COLOR_TYPE_RGBA, 8, false},       {PNG_COLOR_TYPE_RGBA, 16, false},
+      {PNG_COLOR_TYPE_GRAY, 1, false},       {PNG_COLOR_TYPE_GRAY, 2, false},        {PNG_COLOR_TYPE_GRAY, 4, false},
+      {PNG_COLOR_TYPE_GRAY, 8, false},       {PNG_COLOR_TYPE_GRAY, 16, false},       {PNG_COLOR_TYPE_GRAY, 2, true},
+      {PNG_COLOR_TYPE_GRAY, 8, true},        {PNG_COLOR_TYPE_GRAY, 16, true},        {PNG_COLOR_TYPE_RGB, 8, false},
+      {PNG_COLOR_TYPE_RGB, 16, false},       {PNG_COLOR_TYPE_RGB, 8, true},          {PNG_COLOR_TYPE_RGB, 16, true},
+      {PNG_COLOR_TYPE_PALETTE, 1, false},    {PNG_COLOR_TYPE_PALETTE, 2, false},     {PNG_COLOR_TYPE_PALETTE, 4, false},
+      {PNG_COLOR_TYPE_PALETTE, 8, false},    {PNG_COLOR_TYPE_PALETTE, 4, true},      {PNG_COLOR_TYPE_PALETTE, 8, true},
+      {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false}, {PNG_COLOR_TYPE_GRAY_ALPHA, 16, false}, {PNG_COLOR_TYPE_RGBA, 8, false},
+      {PNG_COLOR_TYPE_RGBA, 16, false},
   };
   // Odd sizes leave every interlacing pass a partial last block.
   const int w = 13, h = 11;
@@ -286,8 +291,8 @@ TEST_F(PngFiles, EveryColourTypeDepthAndInterlacingDecodes)
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
           if (image->GetPixel(x, y) != g.expected[size_t(y * w + x)] && wrong++ < 3)
-            ADD_FAILURE() << "pixel (" << x << ", " << y << ") " << std::hex << image->GetPixel(x, y)
-                          << " expected " << g.expected[size_t(y * w + x)];
+            ADD_FAILURE() << "pixel (" << x << ", " << y << ") " << std::hex << image->GetPixel(x, y) << " expected "
+                          << g.expected[size_t(y * w + x)];
       EXPECT_EQ(wrong, 0);
     }
 }
@@ -303,17 +308,22 @@ TEST_F(PngFiles, DecodesToPremultipliedArgb)
   EXPECT_EQ(image->GetPixel(0, 0), 0xffff0000u);
   EXPECT_EQ(image->GetPixel(1, 0), 0xff00ff00u);
   EXPECT_EQ(image->GetPixel(2, 0), 0xff0000ffu);
-  EXPECT_EQ(image->GetPixel(0, 1), 0x80643219u); // 200, 100, 50 at alpha 128
+  EXPECT_EQ(image->GetPixel(0, 1), 0x80643219u);  // 200, 100, 50 at alpha 128
   EXPECT_EQ(image->GetPixel(1, 1), 0x00000000u);
   EXPECT_EQ(image->GetPixel(2, 1), 0xffffffffu);
 }
 
 TEST_F(PngFiles, OtherColourTypesBecomeOpaqueArgb)
 {
-  struct Case { png_uint_32 format; Bytes pixels; uint32_t expected; } cases[] = {
-    {PNG_FORMAT_GRAY, {0x40, 0x40}, 0xff404040u},
-    {PNG_FORMAT_RGB, {1, 2, 3, 1, 2, 3}, 0xff010203u},
-    {PNG_FORMAT_GA, {0x80, 255, 0x80, 255}, 0xff808080u},
+  struct Case
+  {
+    png_uint_32 format;
+    Bytes pixels;
+    uint32_t expected;
+  } cases[] = {
+      {PNG_FORMAT_GRAY, {0x40, 0x40}, 0xff404040u},
+      {PNG_FORMAT_RGB, {1, 2, 3, 1, 2, 3}, 0xff010203u},
+      {PNG_FORMAT_GA, {0x80, 255, 0x80, 255}, 0xff808080u},
   };
   for (const Case& c : cases)
   {
@@ -340,19 +350,33 @@ TEST_F(PngFiles, ReusesAnImageOfTheSameSizeOnly)
 TEST_F(PngFiles, UnreadableInputsGiveNull)
 {
   const Bytes png = SmallRGBA();
-  struct Case { const char* what; Bytes bytes; } cases[] = {
-    {"empty file", {}},
-    {"signature only", Bytes(png.begin(), png.begin() + 8)},
-    {"wrong signature", [&] { Bytes b = png; b[1] = 'Q'; return b; }()},
-    {"JPEG start", {0xff, 0xd8, 0xff, 0xe0, 0, 16, 'J', 'F', 'I', 'F', 0}},
-    {"text", {'h', 'e', 'l', 'l', 'o', '\n'}},
-    {"IHDR checksum broken", [&] { Bytes b = png; b[29] ^= 0xff; return b; }()},
-    {"width zero", HeaderOnly(0, 4)},
-    {"absurd size", HeaderOnly(100000, 100000)},
-    {"too many pixels", HeaderOnly(RasterImage::kMaxDimension, RasterImage::kMaxDimension)},
-    {"too wide", HeaderOnly(RasterImage::kMaxDimension + 1, 1)},
-    {"header claims more data than there is", HeaderOnly(64, 64)},
-    {"width above 2^31", HeaderOnly(0x80000001u, 1)},
+  struct Case
+  {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"empty file", {}},
+      {"signature only", Bytes(png.begin(), png.begin() + 8)},
+      {"wrong signature",
+       [&] {
+         Bytes b = png;
+         b[1] = 'Q';
+         return b;
+       }()},
+      {"JPEG start", {0xff, 0xd8, 0xff, 0xe0, 0, 16, 'J', 'F', 'I', 'F', 0}},
+      {"text", {'h', 'e', 'l', 'l', 'o', '\n'}},
+      {"IHDR checksum broken",
+       [&] {
+         Bytes b = png;
+         b[29] ^= 0xff;
+         return b;
+       }()},
+      {"width zero", HeaderOnly(0, 4)},
+      {"absurd size", HeaderOnly(100000, 100000)},
+      {"too many pixels", HeaderOnly(RasterImage::kMaxDimension, RasterImage::kMaxDimension)},
+      {"too wide", HeaderOnly(RasterImage::kMaxDimension + 1, 1)},
+      {"header claims more data than there is", HeaderOnly(64, 64)},
+      {"width above 2^31", HeaderOnly(0x80000001u, 1)},
   };
   for (const Case& c : cases) EXPECT_EQ(LoadPNG(Write(c.bytes).c_str(), nullptr), nullptr) << c.what;
 
@@ -406,4 +430,4 @@ TEST_F(PngFiles, TruncatedAndCorruptedFilesNeverCrash)
     }
 }
 
-} // namespace
+}  // namespace

@@ -20,15 +20,16 @@
 #include "tests/CountingAllocator.h"
 
 namespace {
-std::atomic<bool> gCounting {false};
-std::atomic<std::size_t> gLargest {0};
-} // namespace
+std::atomic<bool> gCounting{false};
+std::atomic<std::size_t> gLargest{0};
+}  // namespace
 
 void CountAllocation(std::size_t size) noexcept
 {
   if (!gCounting.load(std::memory_order_relaxed)) return;
   std::size_t seen = gLargest.load(std::memory_order_relaxed);
-  while (size > seen && !gLargest.compare_exchange_weak(seen, size)) {}
+  while (size > seen && !gLargest.compare_exchange_weak(seen, size))
+  {}
 }
 
 namespace {
@@ -51,7 +52,10 @@ void PutChunk(Bytes& b, const char* type, const Bytes& data, uint32_t declared)
   if (declared == data.size()) PutBE32(b, uint32_t(crc32(0, typed.data(), uInt(typed.size()))));
 }
 
-Bytes Signature() { return {137, 80, 78, 71, 13, 10, 26, 10}; }
+Bytes Signature()
+{
+  return {137, 80, 78, 71, 13, 10, 26, 10};
+}
 
 // The header of a 2 x 2 8-bit grey picture.
 Bytes Header()
@@ -141,12 +145,12 @@ TEST(PngLoaderMemory, HostileAndLargeChunksCostOnlyASmallBound)
     Bytes file;
     bool decodes;
   } cases[] = {
-    {"tEXt declaring 2^31 - 1 bytes", HugeTextChunk("tEXt"), false},
-    {"zTXt declaring 2^31 - 1 bytes", HugeTextChunk("zTXt"), false},
-    {"iTXt declaring 2^31 - 1 bytes", HugeTextChunk("iTXt"), false},
-    {"600 kB tEXt in a valid picture", PictureWithText("tEXt", 600000), true},
-    {"zTXt inflating to 50 MB in a valid picture", PictureWithText("zTXt", 50000000), true},
-    {"600 kB iTXt in a valid picture", PictureWithText("iTXt", 600000), true},
+      {"tEXt declaring 2^31 - 1 bytes", HugeTextChunk("tEXt"), false},
+      {"zTXt declaring 2^31 - 1 bytes", HugeTextChunk("zTXt"), false},
+      {"iTXt declaring 2^31 - 1 bytes", HugeTextChunk("iTXt"), false},
+      {"600 kB tEXt in a valid picture", PictureWithText("tEXt", 600000), true},
+      {"zTXt inflating to 50 MB in a valid picture", PictureWithText("zTXt", 50000000), true},
+      {"600 kB iTXt in a valid picture", PictureWithText("iTXt", 600000), true},
   };
   for (const Case& c : cases)
   {
@@ -174,4 +178,4 @@ TEST(PngLoaderMemory, HostileAndLargeChunksCostOnlyASmallBound)
   }
 }
 
-} // namespace
+}  // namespace

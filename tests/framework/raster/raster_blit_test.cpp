@@ -20,7 +20,10 @@ Image Make(int w, int h, uint32_t fill)
   return image;
 }
 
-int Channel(uint32_t p, int shift) { return int((p >> shift) & 0xff); }
+int Channel(uint32_t p, int shift)
+{
+  return int((p >> shift) & 0xff);
+}
 
 // Pixel words agree channel by channel within the 8-bit arithmetic's rounding.
 ::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance)
@@ -33,10 +36,19 @@ int Channel(uint32_t p, int shift) { return int((p >> shift) & 0xff); }
 
 TEST(RasterImage, CreateRejectsSizesOutsideTheCaps)
 {
-  struct Case { int w, h; bool ok; } cases[] = {
-    {1, 1, true}, {554, 228, true}, {0, 10, false}, {10, 0, false}, {-1, 5, false},
-    {RasterImage::kMaxDimension + 1, 1, false}, {RasterImage::kMaxDimension, RasterImage::kMaxDimension, false},
-    {4096, 4096, true},
+  struct Case
+  {
+    int w, h;
+    bool ok;
+  } cases[] = {
+      {1, 1, true},
+      {554, 228, true},
+      {0, 10, false},
+      {10, 0, false},
+      {-1, 5, false},
+      {RasterImage::kMaxDimension + 1, 1, false},
+      {RasterImage::kMaxDimension, RasterImage::kMaxDimension, false},
+      {4096, 4096, true},
   };
   for (const Case& c : cases)
   {
@@ -62,7 +74,8 @@ struct BlendCase
   bool composited;
 };
 
-class BlendModes : public ::testing::TestWithParam<BlendCase> {};
+class BlendModes : public ::testing::TestWithParam<BlendCase>
+{};
 
 TEST_P(BlendModes, OnePixelResult)
 {
@@ -84,27 +97,69 @@ uint32_t OpaqueDodge(int s, int d)
   return 0xff000000u | uint32_t(one(s, d) << 16) | uint32_t(one(s, d) << 8) | uint32_t(one(s, d));
 }
 
-uint32_t Grey(int v) { return 0xff000000u | uint32_t(v << 16 | v << 8 | v); }
+uint32_t Grey(int v)
+{
+  return 0xff000000u | uint32_t(v << 16 | v << 8 | v);
+}
 
 INSTANTIATE_TEST_SUITE_P(
-  Table, BlendModes,
-  ::testing::Values(
-    BlendCase{"over, half-transparent red on blue", ERasterBlend::kOver, 1.0f, 0x80400000, 0xff0000ff, 0xff40007f, true},
-    BlendCase{"over, opaque red at half weight", ERasterBlend::kOver, 0.5f, 0xffff0000, 0xff0000ff, 0xff80007f, true},
-    BlendCase{"over, transparent source keeps destination", ERasterBlend::kOver, 1.0f, 0x00000000, 0xff123456, 0xff123456, true},
-    BlendCase{"copy ignores source alpha", ERasterBlend::kCopy, 1.0f, 0x80400000, 0xff0000ff, 0xff400000, true},
-    BlendCase{"copy of a transparent pixel still replaces", ERasterBlend::kCopy, 1.0f, 0x00000000, 0xff123456, 0xff000000, true},
-    BlendCase{"copy at half weight mixes by weight alone", ERasterBlend::kCopy, 0.5f, 0x80400000, 0xff0000ff, 0xff20007f, true},
-    BlendCase{"additive saturates", ERasterBlend::kAdditive, 1.0f, 0x80400000, 0xff2020ff, 0xff6020ff, true},
-    BlendCase{"additive scaled by weight", ERasterBlend::kAdditive, 0.5f, 0xff804020, 0xff101010, 0xff503020, true},
-    BlendCase{"additive of transparent black changes nothing", ERasterBlend::kAdditive, 1.0f, 0x00000000, 0xff101010, 0xff101010, true},
-    BlendCase{"dodge brightens", ERasterBlend::kDodge, 1.0f, Grey(128), Grey(64), OpaqueDodge(128, 64), true},
-    BlendCase{"dodge keeps black", ERasterBlend::kDodge, 1.0f, Grey(200), Grey(0), Grey(0), true},
-    BlendCase{"dodge with white source saturates", ERasterBlend::kDodge, 1.0f, Grey(255), Grey(1), Grey(255), true},
-    BlendCase{"dodge of a transparent source changes nothing", ERasterBlend::kDodge, 1.0f, 0x00000000, Grey(90), Grey(90), true},
-    BlendCase{"zero weight changes nothing", ERasterBlend::kOver, 0.0f, 0xffff0000, 0xff0000ff, 0xff0000ff, false},
-    BlendCase{"NaN weight changes nothing", ERasterBlend::kCopy, std::nanf(""), 0xffff0000, 0xff0000ff, 0xff0000ff, false},
-    BlendCase{"weight above one counts as one", ERasterBlend::kOver, 3.0f, 0xffff0000, 0xff0000ff, 0xffff0000, true}));
+    Table, BlendModes,
+    ::testing::Values(
+        BlendCase{
+            "over, half-transparent red on blue", ERasterBlend::kOver, 1.0f, 0x80400000, 0xff0000ff, 0xff40007f, true},
+        BlendCase{
+            "over, opaque red at half weight", ERasterBlend::kOver, 0.5f, 0xffff0000, 0xff0000ff, 0xff80007f, true},
+        BlendCase{"over, transparent source keeps destination",
+                  ERasterBlend::kOver,
+                  1.0f,
+                  0x00000000,
+                  0xff123456,
+                  0xff123456,
+                  true},
+        BlendCase{"copy ignores source alpha", ERasterBlend::kCopy, 1.0f, 0x80400000, 0xff0000ff, 0xff400000, true},
+        BlendCase{"copy of a transparent pixel still replaces",
+                  ERasterBlend::kCopy,
+                  1.0f,
+                  0x00000000,
+                  0xff123456,
+                  0xff000000,
+                  true},
+        BlendCase{"copy at half weight mixes by weight alone",
+                  ERasterBlend::kCopy,
+                  0.5f,
+                  0x80400000,
+                  0xff0000ff,
+                  0xff20007f,
+                  true},
+        BlendCase{"additive saturates", ERasterBlend::kAdditive, 1.0f, 0x80400000, 0xff2020ff, 0xff6020ff, true},
+        BlendCase{"additive scaled by weight", ERasterBlend::kAdditive, 0.5f, 0xff804020, 0xff101010, 0xff503020, true},
+        BlendCase{"additive of transparent black changes nothing",
+                  ERasterBlend::kAdditive,
+                  1.0f,
+                  0x00000000,
+                  0xff101010,
+                  0xff101010,
+                  true},
+        BlendCase{"dodge brightens", ERasterBlend::kDodge, 1.0f, Grey(128), Grey(64), OpaqueDodge(128, 64), true},
+        BlendCase{"dodge keeps black", ERasterBlend::kDodge, 1.0f, Grey(200), Grey(0), Grey(0), true},
+        BlendCase{"dodge with white source saturates", ERasterBlend::kDodge, 1.0f, Grey(255), Grey(1), Grey(255), true},
+        BlendCase{"dodge of a transparent source changes nothing",
+                  ERasterBlend::kDodge,
+                  1.0f,
+                  0x00000000,
+                  Grey(90),
+                  Grey(90),
+                  true},
+        BlendCase{"zero weight changes nothing", ERasterBlend::kOver, 0.0f, 0xffff0000, 0xff0000ff, 0xff0000ff, false},
+        BlendCase{"NaN weight changes nothing",
+                  ERasterBlend::kCopy,
+                  std::nanf(""),
+                  0xffff0000,
+                  0xff0000ff,
+                  0xff0000ff,
+                  false},
+        BlendCase{
+            "weight above one counts as one", ERasterBlend::kOver, 3.0f, 0xffff0000, 0xff0000ff, 0xffff0000, true}));
 
 TEST(RasterBlit, DodgeAtHalfWeightLiesBetweenDestinationAndFullDodge)
 {
@@ -122,7 +177,8 @@ struct ClipCase
   int srcX, srcY, w, h, dstX, dstY;
 };
 
-class BlitClipping : public ::testing::TestWithParam<ClipCase> {};
+class BlitClipping : public ::testing::TestWithParam<ClipCase>
+{};
 
 TEST_P(BlitClipping, MovesExactlyTheOverlap)
 {
@@ -148,19 +204,19 @@ TEST_P(BlitClipping, MovesExactlyTheOverlap)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BlitClipping,
-                         ::testing::Values(ClipCase{0, 0, 4, 4, 1, 1},      // inside
-                                           ClipCase{0, 0, 4, 4, 4, 3},      // past the right and bottom edges
-                                           ClipCase{0, 0, 4, 4, -2, -3},    // past the left and top edges
-                                           ClipCase{-2, -1, 4, 4, 0, 0},    // source origin outside the source
-                                           ClipCase{2, 2, 10, 10, 0, 0},    // area larger than the source
-                                           ClipCase{1, 0, 2, 3, 3, 2},      // sub-rectangle
-                                           ClipCase{0, 0, 4, 4, 6, 0},      // just right of the destination
-                                           ClipCase{4, 0, 4, 4, 0, 0},      // source area beyond its image
-                                           ClipCase{0, 0, 0, 4, 0, 0},      // zero width
-                                           ClipCase{0, 0, -3, 4, 0, 0},     // negative width
-                                           ClipCase{1, 1, 2147483647, 2147483647, -2147483647, 1})); // no overflow
+                         ::testing::Values(ClipCase{0, 0, 4, 4, 1, 1},    // inside
+                                           ClipCase{0, 0, 4, 4, 4, 3},    // past the right and bottom edges
+                                           ClipCase{0, 0, 4, 4, -2, -3},  // past the left and top edges
+                                           ClipCase{-2, -1, 4, 4, 0, 0},  // source origin outside the source
+                                           ClipCase{2, 2, 10, 10, 0, 0},  // area larger than the source
+                                           ClipCase{1, 0, 2, 3, 3, 2},    // sub-rectangle
+                                           ClipCase{0, 0, 4, 4, 6, 0},    // just right of the destination
+                                           ClipCase{4, 0, 4, 4, 0, 0},    // source area beyond its image
+                                           ClipCase{0, 0, 0, 4, 0, 0},    // zero width
+                                           ClipCase{0, 0, -3, 4, 0, 0},   // negative width
+                                           ClipCase{1, 1, 2147483647, 2147483647, -2147483647, 1}));  // no overflow
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -171,9 +227,16 @@ TEST(RasterBlitScaled, ModesWeightsAndBoundsMatchTheUnscaledBlit)
   Image src = Make(2, 2, 0x80800000);
   std::unique_ptr<RasterScaledArea> area(RasterScaledArea::Create(*src, 0, 0, 2, 2, 3.0));
   ASSERT_NE(area, nullptr);
-  struct Case { ERasterBlend mode; float weight; } cases[] = {
-    {ERasterBlend::kOver, 1.0f}, {ERasterBlend::kCopy, 1.0f}, {ERasterBlend::kCopy, 0.25f},
-    {ERasterBlend::kAdditive, 1.0f}, {ERasterBlend::kOver, 0.5f},
+  struct Case
+  {
+    ERasterBlend mode;
+    float weight;
+  } cases[] = {
+      {ERasterBlend::kOver, 1.0f},
+      {ERasterBlend::kCopy, 1.0f},
+      {ERasterBlend::kCopy, 0.25f},
+      {ERasterBlend::kAdditive, 1.0f},
+      {ERasterBlend::kOver, 0.5f},
   };
   for (const Case& c : cases)
   {
@@ -186,7 +249,7 @@ TEST(RasterBlitScaled, ModesWeightsAndBoundsMatchTheUnscaledBlit)
       {
         const bool inside = x >= 1 && x < 7 && y >= 1 && y < 7;
         EXPECT_TRUE(Near(dst->GetPixel(x, y), inside ? expected->GetPixel(0, 0) : 0xff0000ff, 1))
-          << int(c.mode) << " " << c.weight << " at " << x << "," << y;
+            << int(c.mode) << " " << c.weight << " at " << x << "," << y;
       }
   }
 
@@ -195,16 +258,26 @@ TEST(RasterBlitScaled, ModesWeightsAndBoundsMatchTheUnscaledBlit)
   EXPECT_FALSE(RasterBlitScaled(*area, std::nan(""), 0.0, *dst, 0, 0, 4, 4, ERasterBlend::kOver, 1.0f));
   EXPECT_FALSE(RasterBlitScaled(*area, 0.0, 0.0, *dst, 0, 0, 4, 4, ERasterBlend::kOver, 0.0f));
   EXPECT_TRUE(RasterBlitScaled(*area, -100.0, -100.0, *dst, -50, -50, 50, 50, ERasterBlend::kOver, 1.0f))
-    << "far-off origins and clips are cut to dst";
+      << "far-off origins and clips are cut to dst";
 }
 
 TEST(RasterBlitScaled, AreaMustLieInsideItsPicture)
 {
   Image src = Make(4, 6, 0xffffffff);
-  struct Case { int x, y, w, h; double scale; bool ok; } cases[] = {
-    {0, 0, 4, 6, 1.5, true}, {0, 2, 4, 2, 0.5, true}, {1, 0, 4, 6, 2.0, false}, {0, 5, 4, 2, 2.0, false},
-    {-1, 0, 2, 2, 2.0, false}, {0, 0, 0, 2, 2.0, false}, {0, 0, 2, 2, 0.0, false},
-    {0, 0, 2, 2, std::numeric_limits<double>::infinity(), false},
+  struct Case
+  {
+    int x, y, w, h;
+    double scale;
+    bool ok;
+  } cases[] = {
+      {0, 0, 4, 6, 1.5, true},
+      {0, 2, 4, 2, 0.5, true},
+      {1, 0, 4, 6, 2.0, false},
+      {0, 5, 4, 2, 2.0, false},
+      {-1, 0, 2, 2, 2.0, false},
+      {0, 0, 0, 2, 2.0, false},
+      {0, 0, 2, 2, 0.0, false},
+      {0, 0, 2, 2, std::numeric_limits<double>::infinity(), false},
   };
   for (const Case& c : cases)
   {
@@ -213,4 +286,4 @@ TEST(RasterBlitScaled, AreaMustLieInsideItsPicture)
   }
 }
 
-} // namespace
+}  // namespace

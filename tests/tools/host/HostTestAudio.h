@@ -36,12 +36,10 @@ inline bool WriteWithSndfile(const std::string& path, const vst3host::AudioData&
   info.channels = a.NumChannels();
   info.format = format;
   SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!f)
-    return false;
+  if (!f) return false;
   std::vector<double> interleaved;
   for (int64_t i = 0; i < a.NumFrames(); ++i)
-    for (int c = 0; c < a.NumChannels(); ++c)
-      interleaved.push_back(a.channels[c][static_cast<size_t>(i)]);
+    for (int c = 0; c < a.NumChannels(); ++c) interleaved.push_back(a.channels[c][static_cast<size_t>(i)]);
   const bool ok = sf_writef_double(f, interleaved.data(), a.NumFrames()) == a.NumFrames();
   return sf_close(f) == 0 && ok;
 }
@@ -57,8 +55,7 @@ inline vst3host::AudioData ReadAudio(const std::string& path)
 // Amplitude ratio of `out` to `in` over frames [from, to) of channel c,
 // negative when the polarity is inverted (the two correlate negatively).
 // Phase shifts below a quarter turn keep the sign.
-inline double GainAgainst(const vst3host::AudioData& in, const vst3host::AudioData& out, int c, size_t from,
-                          size_t to)
+inline double GainAgainst(const vst3host::AudioData& in, const vst3host::AudioData& out, int c, size_t from, size_t to)
 {
   double xy = 0.0, xx = 0.0, yy = 0.0;
   for (size_t i = from; i < to; ++i)
@@ -67,7 +64,6 @@ inline double GainAgainst(const vst3host::AudioData& in, const vst3host::AudioDa
     xx += in.channels[c][i] * in.channels[c][i];
     yy += out.channels[c][i] * out.channels[c][i];
   }
-  if (xx <= 0.0)
-    return 0.0;
+  if (xx <= 0.0) return 0.0;
   return (xy < 0.0 ? -1.0 : 1.0) * std::sqrt(yy / xx);
 }

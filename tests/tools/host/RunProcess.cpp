@@ -23,23 +23,19 @@ std::string ReadWholeFile(const std::string& path)
 int SpawnProcess(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
                  const std::string& outPath, const std::string& errPath)
 {
-  if (args.empty())
-    return -1;
+  if (args.empty()) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char*> argv;
-  for (const std::string& a : args)
-    argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<std::string> env(extraEnv);
   std::vector<char*> envp;
-  for (char** e = environ; *e; ++e)
-    envp.push_back(*e);
-  for (std::string& e : env)
-    envp.push_back(e.data());
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   pid_t pid = -1;
   const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
@@ -60,8 +56,7 @@ ProcessResult RunProcess(const std::vector<std::string>& args)
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  if (WIFEXITED(status))
-    result.exitCode = WEXITSTATUS(status);
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   result.out = ReadWholeFile(outPath);
   result.err = ReadWholeFile(errPath);
   return result;
@@ -70,8 +65,7 @@ ProcessResult RunProcess(const std::vector<std::string>& args)
 ScratchDir::ScratchDir()
 {
   std::string pattern = (std::filesystem::temp_directory_path() / "vst3host-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()))
-    mPath = pattern;
+  if (mkdtemp(pattern.data())) mPath = pattern;
 }
 
 ScratchDir::~ScratchDir()

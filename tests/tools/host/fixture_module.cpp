@@ -11,9 +11,18 @@ FIXTURE_EXPORT bool ModuleEntry(void*)
   return true;
 #endif
 }
-FIXTURE_EXPORT bool ModuleExit() { return true; }
-FIXTURE_EXPORT void* GetPluginFactory() { return nullptr; }
+FIXTURE_EXPORT bool ModuleExit()
+{
+  return true;
+}
+FIXTURE_EXPORT void* GetPluginFactory()
+{
+  return nullptr;
+}
 #else
 // Exports no entry point at all.
-FIXTURE_EXPORT int FixtureNothing() { return 0; }
+FIXTURE_EXPORT int FixtureNothing()
+{
+  return 0;
+}
 #endif

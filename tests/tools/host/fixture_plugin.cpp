@@ -33,8 +33,7 @@ const TUID kControllerCid = INLINE_UID(0x46495854, 0x43545254, 0x00000001, 0x000
 void Copy16(String128 to, const char* from)
 {
   int i = 0;
-  for (; from[i] && i < 127; ++i)
-    to[i] = static_cast<TChar>(from[i]);
+  for (; from[i] && i < 127; ++i) to[i] = static_cast<TChar>(from[i]);
   to[i] = 0;
 }
 
@@ -47,8 +46,7 @@ public:
   uint32 Release(Self* self)
   {
     const uint32 left = --mRefs;
-    if (left == 0)
-      delete self;
+    if (left == 0) delete self;
     return left;
   }
 
@@ -56,9 +54,15 @@ private:
   std::atomic<uint32> mRefs{1};
 };
 
-#define FIXTURE_REFCOUNT(Self)                                      \
-  uint32 PLUGIN_API addRef() override { return mCount.AddRef(); } \
-  uint32 PLUGIN_API release() override { return mCount.Release(this); } \
+#define FIXTURE_REFCOUNT(Self)         \
+  uint32 PLUGIN_API addRef() override  \
+  {                                    \
+    return mCount.AddRef();            \
+  }                                    \
+  uint32 PLUGIN_API release() override \
+  {                                    \
+    return mCount.Release(this);       \
+  }                                    \
   RefCounted<Self> mCount;
 
 bool ReadGain(IBStream* state, double* gain)
@@ -105,8 +109,7 @@ public:
   int32 PLUGIN_API getBusCount(MediaType type, BusDirection) override { return type == kAudio ? 1 : 0; }
   tresult PLUGIN_API getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& bus) override
   {
-    if (type != kAudio || index != 0)
-      return kInvalidArgument;
+    if (type != kAudio || index != 0) return kInvalidArgument;
     bus.mediaType = kAudio;
     bus.direction = dir;
     bus.channelCount = mChannels;
@@ -119,8 +122,7 @@ public:
   tresult PLUGIN_API activateBus(MediaType, BusDirection, int32, TBool) override { return kResultOk; }
   tresult PLUGIN_API setActive(TBool state) override
   {
-    if (state)
-      mDelay.assign(static_cast<size_t>(kLatency) * mChannels, 0.0);
+    if (state) mDelay.assign(static_cast<size_t>(kLatency) * mChannels, 0.0);
     return kResultOk;
   }
   tresult PLUGIN_API setState(IBStream* state) override { return ReadGain(state, &mGain) ? kResultOk : kResultFalse; }
@@ -132,18 +134,15 @@ public:
   tresult PLUGIN_API setBusArrangements(SpeakerArrangement* ins, int32 numIns, SpeakerArrangement* outs,
                                         int32 numOuts) override
   {
-    if (numIns != 1 || numOuts != 1 || ins[0] != outs[0])
-      return kResultFalse;
+    if (numIns != 1 || numOuts != 1 || ins[0] != outs[0]) return kResultFalse;
     const int n = SpeakerArr::getChannelCount(ins[0]);
-    if (n < 1 || n > 2)
-      return kResultFalse;
+    if (n < 1 || n > 2) return kResultFalse;
     mChannels = n;
     return kResultOk;
   }
   tresult PLUGIN_API getBusArrangement(BusDirection, int32 index, SpeakerArrangement& arr) override
   {
-    if (index != 0)
-      return kInvalidArgument;
+    if (index != 0) return kInvalidArgument;
     arr = mChannels == 1 ? SpeakerArr::kMono : SpeakerArr::kStereo;
     return kResultOk;
   }
@@ -171,16 +170,15 @@ public:
           mGain = v;
       }
     }
-    if (data.numSamples == 0 || data.numInputs < 1 || data.numOutputs < 1)
-      return kResultOk;
+    if (data.numSamples == 0 || data.numInputs < 1 || data.numOutputs < 1) return kResultOk;
     const int nch = data.inputs[0].numChannels;
     for (int c = 0; c < nch && c < data.outputs[0].numChannels; ++c)
     {
       double* line = &mDelay[static_cast<size_t>(c) * kLatency];
       for (int32 i = 0; i < data.numSamples; ++i)
       {
-        const double x = mSampleSize == kSample64 ? data.inputs[0].channelBuffers64[c][i]
-                                                  : data.inputs[0].channelBuffers32[c][i];
+        const double x =
+            mSampleSize == kSample64 ? data.inputs[0].channelBuffers64[c][i] : data.inputs[0].channelBuffers32[c][i];
         const double y = line[0] * 2.0 * mGain;
         std::memmove(line, line + 1, sizeof(double) * (kLatency - 1));
         line[kLatency - 1] = x;
@@ -239,8 +237,7 @@ public:
   int32 PLUGIN_API getParameterCount() override { return 1; }
   tresult PLUGIN_API getParameterInfo(int32 index, ParameterInfo& info) override
   {
-    if (index != 0)
-      return kInvalidArgument;
+    if (index != 0) return kInvalidArgument;
     info = ParameterInfo();
     info.id = kGainId;
     Copy16(info.title, "Gain");
@@ -251,8 +248,7 @@ public:
   }
   tresult PLUGIN_API getParamStringByValue(ParamID id, ParamValue v, String128 text) override
   {
-    if (id != kGainId)
-      return kResultFalse;
+    if (id != kGainId) return kResultFalse;
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.3f", v * 2.0);
     Copy16(text, buffer);
@@ -270,8 +266,7 @@ public:
   ParamValue PLUGIN_API getParamNormalized(ParamID id) override { return id == kGainId ? mGain : 0.0; }
   tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue v) override
   {
-    if (id != kGainId)
-      return kResultFalse;
+    if (id != kGainId) return kResultFalse;
     mGain = v;
     return kResultOk;
   }
@@ -316,8 +311,8 @@ public:
     if (index == 0)
       *info = PClassInfo(kProcessorCid, PClassInfo::kManyInstances, kVstAudioEffectClass, "Fixture Delay");
     else if (index == 1)
-      *info = PClassInfo(kControllerCid, PClassInfo::kManyInstances, kVstComponentControllerClass,
-                         "Fixture Delay Controller");
+      *info = PClassInfo(
+          kControllerCid, PClassInfo::kManyInstances, kVstComponentControllerClass, "Fixture Delay Controller");
     else
       return kInvalidArgument;
     return kResultOk;
@@ -348,6 +343,15 @@ private:
 }  // namespace
 
 #define FIXTURE_EXPORT extern "C" __attribute__((visibility("default")))
-FIXTURE_EXPORT bool ModuleEntry(void*) { return true; }
-FIXTURE_EXPORT bool ModuleExit() { return true; }
-FIXTURE_EXPORT IPluginFactory* GetPluginFactory() { return new Factory; }
+FIXTURE_EXPORT bool ModuleEntry(void*)
+{
+  return true;
+}
+FIXTURE_EXPORT bool ModuleExit()
+{
+  return true;
+}
+FIXTURE_EXPORT IPluginFactory* GetPluginFactory()
+{
+  return new Factory;
+}

@@ -31,19 +31,19 @@ TEST(HostFailures, BadModulesAndFilesGiveAClearMessage)
     int exitCode;
     std::string message;
   } cases[] = {
-    {{"list", dir.File("Missing.vst3")}, 1, "no such bundle: '" + dir.File("Missing.vst3") + "'"},
-    {{"list", dir.File("Empty.vst3")}, 1, "it holds no Contents/x86_64-linux/Empty.so"},
-    {{"list", text}, 1, "cannot load '" + text + "'"},
-    {{"list", FIXTURE_NO_EXPORTS}, 1, "is not a VST 3 module: it does not export GetPluginFactory"},
-    {{"list", FIXTURE_ENTRY_FAILS}, 1, "ModuleEntry failed"},
-    {{"list", FIXTURE_NO_FACTORY}, 1, "GetPluginFactory returned no factory"},
-    {{"save-preset", FIXTURE_NO_FACTORY, dir.File("p.vstpreset")}, 1, "GetPluginFactory returned no factory"},
-    // The input is read before the module is touched.
-    {{"render", FIXTURE_NO_EXPORTS, dir.File("none.wav"), dir.File("o.wav")}, 1, "cannot read audio file"},
-    {{"render", FIXTURE_NO_EXPORTS, wav, dir.File("o.wav")}, 1, "cannot read audio file '" + wav + "'"},
-    {{"render", FIXTURE_NO_EXPORTS, text, dir.File("o.wav")}, 1, "cannot read audio file"},
-    {{"render"}, 2, "'render' expects 3 argument(s), got 0"},
-    {{}, 2, "no command given"},
+      {{"list", dir.File("Missing.vst3")}, 1, "no such bundle: '" + dir.File("Missing.vst3") + "'"},
+      {{"list", dir.File("Empty.vst3")}, 1, "it holds no Contents/x86_64-linux/Empty.so"},
+      {{"list", text}, 1, "cannot load '" + text + "'"},
+      {{"list", FIXTURE_NO_EXPORTS}, 1, "is not a VST 3 module: it does not export GetPluginFactory"},
+      {{"list", FIXTURE_ENTRY_FAILS}, 1, "ModuleEntry failed"},
+      {{"list", FIXTURE_NO_FACTORY}, 1, "GetPluginFactory returned no factory"},
+      {{"save-preset", FIXTURE_NO_FACTORY, dir.File("p.vstpreset")}, 1, "GetPluginFactory returned no factory"},
+      // The input is read before the module is touched.
+      {{"render", FIXTURE_NO_EXPORTS, dir.File("none.wav"), dir.File("o.wav")}, 1, "cannot read audio file"},
+      {{"render", FIXTURE_NO_EXPORTS, wav, dir.File("o.wav")}, 1, "cannot read audio file '" + wav + "'"},
+      {{"render", FIXTURE_NO_EXPORTS, text, dir.File("o.wav")}, 1, "cannot read audio file"},
+      {{"render"}, 2, "'render' expects 3 argument(s), got 0"},
+      {{}, 2, "no command given"},
   };
   for (const auto& c : cases)
   {

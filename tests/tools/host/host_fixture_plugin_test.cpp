@@ -35,15 +35,24 @@ TEST(HostWithSeparateController, CompensatesTheLatencyForEveryBlockSize)
   for (const std::string block : {"512", "5", "7", "1"})
   {
     SCOPED_TRACE("block " + block);
-    const ProcessResult r = Host({"render", FIXTURE_PLUGIN, dir.File("in.wav"), dir.File("out.wav"), "--set",
-                                  "Gain=0.5", "--bits", "64", "--encoding", "double", "--block", block});
+    const ProcessResult r = Host({"render",
+                                  FIXTURE_PLUGIN,
+                                  dir.File("in.wav"),
+                                  dir.File("out.wav"),
+                                  "--set",
+                                  "Gain=0.5",
+                                  "--bits",
+                                  "64",
+                                  "--encoding",
+                                  "double",
+                                  "--block",
+                                  block});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const vst3host::AudioData out = ReadAudio(dir.File("out.wav"));
     ASSERT_EQ(out.NumFrames(), in.NumFrames());
     size_t mismatches = 0;
     for (int c = 0; c < 2; ++c)
-      for (size_t i = 0; i < in.channels[c].size(); ++i)
-        mismatches += out.channels[c][i] != 0.5 * in.channels[c][i];
+      for (size_t i = 0; i < in.channels[c].size(); ++i) mismatches += out.channels[c][i] != 0.5 * in.channels[c][i];
     EXPECT_EQ(mismatches, 0u);
   }
 }
@@ -63,8 +72,16 @@ TEST(HostWithSeparateController, ThePresetReachesProcessorAndController)
   // And the processor plays with it.
   const vst3host::AudioData in = SineAudio(1, 44100, 0.02, 300.0, 0.8);
   ASSERT_TRUE(WriteDoubleWav(dir.File("in.wav"), in));
-  r = Host({"render", FIXTURE_PLUGIN, dir.File("in.wav"), dir.File("out.wav"), "--preset", preset, "--bits", "64",
-            "--encoding", "double"});
+  r = Host({"render",
+            FIXTURE_PLUGIN,
+            dir.File("in.wav"),
+            dir.File("out.wav"),
+            "--preset",
+            preset,
+            "--bits",
+            "64",
+            "--encoding",
+            "double"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const vst3host::AudioData out = ReadAudio(dir.File("out.wav"));
   ASSERT_EQ(out.NumChannels(), 1);

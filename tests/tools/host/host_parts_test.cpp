@@ -25,11 +25,28 @@ TEST(HostCommandLine, ReadsAFullRenderCommand)
 {
   HostOptions o;
   std::string error;
-  ASSERT_TRUE(Parse({"render", "X.vst3", "in.wav", "out.flac", "--set", "Boost=12.5", "--set-norm", "#4=0",
-                     "--automate", "Output=0:0,2.5:-30", "--block", "64", "--bits", "64", "--encoding", "pcm16",
-                     "--save-preset", "p.vstpreset", "--quiet"},
-                    &o, &error))
-    << error;
+  ASSERT_TRUE(Parse({"render",
+                     "X.vst3",
+                     "in.wav",
+                     "out.flac",
+                     "--set",
+                     "Boost=12.5",
+                     "--set-norm",
+                     "#4=0",
+                     "--automate",
+                     "Output=0:0,2.5:-30",
+                     "--block",
+                     "64",
+                     "--bits",
+                     "64",
+                     "--encoding",
+                     "pcm16",
+                     "--save-preset",
+                     "p.vstpreset",
+                     "--quiet"},
+                    &o,
+                    &error))
+      << error;
   EXPECT_EQ(o.command, "render");
   EXPECT_EQ(o.bundle, "X.vst3");
   EXPECT_EQ(o.input, "in.wav");
@@ -58,35 +75,34 @@ TEST(HostCommandLine, RefusesBadArgumentsWithAReason)
     std::vector<const char*> args;
     const char* reason;
   } cases[] = {
-    {{}, "no command"},
-    {{"play", "X.vst3"}, "unknown command 'play'"},
-    {{"render", "X.vst3", "in.wav"}, "expects 3 argument(s), got 2"},
-    {{"list", "X.vst3", "--frobnicate"}, "unknown option '--frobnicate'"},
-    {{"list", "X.vst3", "--set"}, "--set needs a value"},
-    {{"list", "X.vst3", "--set", "Boost"}, "expects TITLE=VALUE"},
-    {{"list", "X.vst3", "--set", "Boost=loud"}, "'loud' is not a number"},
-    {{"list", "X.vst3", "--set", "Boost=nan"}, "is not a number"},
-    {{"list", "X.vst3", "--set-norm", "Boost=1.5"}, "between 0 and 1"},
-    {{"render", "X", "i", "o", "--block", "0"}, "--block expects"},
-    {{"render", "X", "i", "o", "--block", "1.5"}, "--block expects"},
-    {{"render", "X", "i", "o", "--bits", "48"}, "--bits expects 32 or 64"},
-    {{"bench", "X", "--frames", "0"}, "--frames expects"},
-    {{"bench", "X", "--frames", "2.5"}, "--frames expects"},
-    {{"bench", "X", "in.wav"}, "expects 1 argument(s), got 2"},
-    {{"render", "X", "i", "o", "--encoding", "mp3"}, "--encoding expects"},
-    {{"render", "X", "i", "o", "--automate", "Output=1:0,0.5:3"}, "ascending"},
-    {{"render", "X", "i", "o", "--automate", "Output=-1:0"}, "non-negative"},
-    {{"render", "X", "i", "o", "--automate", "Output=1"}, "is not SECONDS:VALUE"},
-    {{"render", "X", "i", "o", "--automate-norm", "Output=0:2"}, "between 0 and 1"},
-    {{"list", "X.vst3", "--host-bypass"}, "render command only"},
+      {{}, "no command"},
+      {{"play", "X.vst3"}, "unknown command 'play'"},
+      {{"render", "X.vst3", "in.wav"}, "expects 3 argument(s), got 2"},
+      {{"list", "X.vst3", "--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"list", "X.vst3", "--set"}, "--set needs a value"},
+      {{"list", "X.vst3", "--set", "Boost"}, "expects TITLE=VALUE"},
+      {{"list", "X.vst3", "--set", "Boost=loud"}, "'loud' is not a number"},
+      {{"list", "X.vst3", "--set", "Boost=nan"}, "is not a number"},
+      {{"list", "X.vst3", "--set-norm", "Boost=1.5"}, "between 0 and 1"},
+      {{"render", "X", "i", "o", "--block", "0"}, "--block expects"},
+      {{"render", "X", "i", "o", "--block", "1.5"}, "--block expects"},
+      {{"render", "X", "i", "o", "--bits", "48"}, "--bits expects 32 or 64"},
+      {{"bench", "X", "--frames", "0"}, "--frames expects"},
+      {{"bench", "X", "--frames", "2.5"}, "--frames expects"},
+      {{"bench", "X", "in.wav"}, "expects 1 argument(s), got 2"},
+      {{"render", "X", "i", "o", "--encoding", "mp3"}, "--encoding expects"},
+      {{"render", "X", "i", "o", "--automate", "Output=1:0,0.5:3"}, "ascending"},
+      {{"render", "X", "i", "o", "--automate", "Output=-1:0"}, "non-negative"},
+      {{"render", "X", "i", "o", "--automate", "Output=1"}, "is not SECONDS:VALUE"},
+      {{"render", "X", "i", "o", "--automate-norm", "Output=0:2"}, "between 0 and 1"},
+      {{"list", "X.vst3", "--host-bypass"}, "render command only"},
   };
   for (const auto& c : cases)
   {
     HostOptions o;
     std::string error;
     std::string joined;
-    for (const char* a : c.args)
-      joined += std::string(a) + " ";
+    for (const char* a : c.args) joined += std::string(a) + " ";
     SCOPED_TRACE(joined);
     EXPECT_FALSE(Parse(c.args, &o, &error));
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
@@ -108,8 +124,7 @@ PresetData SamplePreset()
 
 void PutLE(std::vector<uint8_t>& b, size_t at, uint64_t v, int bytes)
 {
-  for (int i = 0; i < bytes; ++i)
-    b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 }  // namespace
@@ -152,17 +167,17 @@ TEST(HostPresetFile, RefusesDamagedFiles)
     std::function<void(std::vector<uint8_t>&)> damage;
     const char* reason;
   } cases[] = {
-    {"empty", [](auto& b) { b.clear(); }, "no \"VST3\" header"},
-    {"cut inside the header", [](auto& b) { b.resize(30); }, "no \"VST3\" header"},
-    {"wrong magic", [](auto& b) { b[0] = 'X'; }, "no \"VST3\" header"},
-    {"class ID not hex", [](auto& b) { b[10] = 'Z'; }, "no valid class ID"},
-    {"list offset past the end", [](auto& b) { PutLE(b, 40, 1u << 30, 8); }, "chunk list missing"},
-    {"list offset inside the header", [](auto& b) { PutLE(b, 40, 12, 8); }, "chunk list missing"},
-    {"list cut off", [](auto& b) { b.resize(b.size() - 30); }, "longer than the file"},
-    {"entry count huge", [](auto& b) { PutLE(b, 60, 0xFFFFFFFFu, 4); }, "longer than the file"},
-    {"chunk size past the list", [](auto& b) { PutLE(b, 72, 1000, 8); }, "outside the data area"},
-    {"chunk offset wraps around", [](auto& b) { PutLE(b, 68, ~0ull - 2, 8); }, "outside the data area"},
-    {"no component chunk", [](auto& b) { std::memcpy(b.data() + 64, "Junk", 4); }, "no component state"},
+      {"empty", [](auto& b) { b.clear(); }, "no \"VST3\" header"},
+      {"cut inside the header", [](auto& b) { b.resize(30); }, "no \"VST3\" header"},
+      {"wrong magic", [](auto& b) { b[0] = 'X'; }, "no \"VST3\" header"},
+      {"class ID not hex", [](auto& b) { b[10] = 'Z'; }, "no valid class ID"},
+      {"list offset past the end", [](auto& b) { PutLE(b, 40, 1u << 30, 8); }, "chunk list missing"},
+      {"list offset inside the header", [](auto& b) { PutLE(b, 40, 12, 8); }, "chunk list missing"},
+      {"list cut off", [](auto& b) { b.resize(b.size() - 30); }, "longer than the file"},
+      {"entry count huge", [](auto& b) { PutLE(b, 60, 0xFFFFFFFFu, 4); }, "longer than the file"},
+      {"chunk size past the list", [](auto& b) { PutLE(b, 72, 1000, 8); }, "outside the data area"},
+      {"chunk offset wraps around", [](auto& b) { PutLE(b, 68, ~0ull - 2, 8); }, "outside the data area"},
+      {"no component chunk", [](auto& b) { std::memcpy(b.data() + 64, "Junk", 4); }, "no component state"},
   };
   for (const auto& c : cases)
   {
@@ -183,7 +198,7 @@ TEST(HostParameterChanges, QueuesKeepPointsInOrderAndNeverGrow)
   EXPECT_TRUE(changes.AddPoint(7, 10, 0.1));
   EXPECT_TRUE(changes.AddPoint(7, 100, 0.9));  // same offset: replaces
   EXPECT_TRUE(changes.AddPoint(3, 0, 1.0));
-  EXPECT_FALSE(changes.AddPoint(5, 0, 1.0));   // no third queue
+  EXPECT_FALSE(changes.AddPoint(5, 0, 1.0));  // no third queue
   ASSERT_EQ(changes.getParameterCount(), 2);
   auto* q = changes.getParameterData(0);
   ASSERT_NE(q, nullptr);
@@ -219,6 +234,5 @@ TEST(HostAutomation, HoldsOutsideAndInterpolatesBetweenPoints)
     int64_t frame;
     double value;
   } cases[] = {{0, 0.2}, {100, 0.2}, {150, 0.4}, {199, 0.596}, {200, 1.0}, {250, 0.5}, {300, 0.0}, {10000, 0.0}};
-  for (const auto& c : cases)
-    EXPECT_NEAR(lane.ValueAt(c.frame), c.value, 1e-12) << "frame " << c.frame;
+  for (const auto& c : cases) EXPECT_NEAR(lane.ValueAt(c.frame), c.value, 1e-12) << "frame " << c.frame;
 }

@@ -36,14 +36,12 @@ std::map<long, double> ListedValues(const std::string& listing)
       inTable = true;
       continue;
     }
-    if (!inTable)
-      continue;
+    if (!inTable) continue;
     std::istringstream fields(line);
     long id = 0;
     std::string title;
     double normalized = 0;
-    if (fields >> id >> title >> normalized)
-      values[id] = normalized;
+    if (fields >> id >> title >> normalized) values[id] = normalized;
   }
   return values;
 }
@@ -65,8 +63,8 @@ TEST_F(HostWithVarnok, ListsTheClassAndTheSevenHostParameters)
             std::string::npos);
   EXPECT_NE(r.out.find("cid F2AEE70D00DE4F4E516D736856524B31"), std::string::npos);
   EXPECT_NE(r.out.find("parameters: 7"), std::string::npos);
-  const std::map<long, double> expected = {{0x70727374, 0.0}, {0x62706173, 0.0}, {0, 0.0}, {1, 0.0},
-                                           {2, 0.5},         {3, 0.0},          {4, 1.0}};
+  const std::map<long, double> expected = {
+      {0x70727374, 0.0}, {0x62706173, 0.0}, {0, 0.0}, {1, 0.0}, {2, 0.5}, {3, 0.0}, {4, 1.0}};
   EXPECT_EQ(ListedValues(r.out), expected);
 }
 
@@ -83,8 +81,18 @@ TEST_F(HostWithVarnok, PluginBypassOffPassesTheInputMinusTheOffset)
     SCOPED_TRACE(std::to_string(c.channels) + " channel(s), block " + c.block);
     const vst3host::AudioData in = SineAudio(c.channels, 48000, 0.25, 441.0, 0.5);
     ASSERT_TRUE(WriteDoubleWav(dir.File("in.wav"), in));
-    const ProcessResult r = Host({"render", kBundle, dir.File("in.wav"), dir.File("out.wav"), "--set", "Bypass=0",
-                                  "--bits", "64", "--encoding", "double", "--block", c.block});
+    const ProcessResult r = Host({"render",
+                                  kBundle,
+                                  dir.File("in.wav"),
+                                  dir.File("out.wav"),
+                                  "--set",
+                                  "Bypass=0",
+                                  "--bits",
+                                  "64",
+                                  "--encoding",
+                                  "double",
+                                  "--block",
+                                  c.block});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const vst3host::AudioData out = ReadAudio(dir.File("out.wav"));
     ASSERT_EQ(out.NumChannels(), c.channels);
@@ -102,8 +110,15 @@ TEST_F(HostWithVarnok, HostBypassPassesTheInputUnchanged)
 {
   const vst3host::AudioData in = SineAudio(2, 44100, 0.2, 300.0, 0.3);
   ASSERT_TRUE(WriteDoubleWav(dir.File("in.wav"), in));
-  const ProcessResult r = Host({"render", kBundle, dir.File("in.wav"), dir.File("out.wav"), "--host-bypass", "--bits",
-                                "64", "--encoding", "double"});
+  const ProcessResult r = Host({"render",
+                                kBundle,
+                                dir.File("in.wav"),
+                                dir.File("out.wav"),
+                                "--host-bypass",
+                                "--bits",
+                                "64",
+                                "--encoding",
+                                "double"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const vst3host::AudioData out = ReadAudio(dir.File("out.wav"));
   ASSERT_EQ(out.NumFrames(), in.NumFrames());
@@ -118,13 +133,12 @@ TEST_F(HostWithVarnok, DefaultsGiveALowLevelSineAbout1021TimesWithItsPolarity)
   {
     SCOPED_TRACE(bits + "-bit");
     const ProcessResult r =
-      Host({"render", kBundle, dir.File("in.wav"), dir.File("out.wav"), "--bits", bits, "--encoding", "double"});
+        Host({"render", kBundle, dir.File("in.wav"), dir.File("out.wav"), "--bits", bits, "--encoding", "double"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const vst3host::AudioData out = ReadAudio(dir.File("out.wav"));
     ASSERT_EQ(out.NumFrames(), in.NumFrames());
     // The smoothers start from zero; after a second they have settled.
-    for (int c = 0; c < 2; ++c)
-      EXPECT_NEAR(GainAgainst(in, out, c, 48000, 96000), 1.021, 0.005) << "channel " << c;
+    for (int c = 0; c < 2; ++c) EXPECT_NEAR(GainAgainst(in, out, c, 48000, 96000), 1.021, 0.005) << "channel " << c;
   }
 }
 
@@ -133,8 +147,16 @@ TEST_F(HostWithVarnok, AutomationReachesTheProcessor)
   // Output glides from 0 dB to -30 dB over the first second, then holds.
   const vst3host::AudioData in = SineAudio(2, 48000, 2.0, 1000.0, 0.001);
   ASSERT_TRUE(WriteDoubleWav(dir.File("in.wav"), in));
-  const ProcessResult r = Host({"render", kBundle, dir.File("in.wav"), dir.File("out.wav"), "--automate",
-                                "Output=0:0,1:-30", "--encoding", "double", "--block", "256"});
+  const ProcessResult r = Host({"render",
+                                kBundle,
+                                dir.File("in.wav"),
+                                dir.File("out.wav"),
+                                "--automate",
+                                "Output=0:0,1:-30",
+                                "--encoding",
+                                "double",
+                                "--block",
+                                "256"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const vst3host::AudioData out = ReadAudio(dir.File("out.wav"));
   EXPECT_NEAR(GainAgainst(in, out, 0, 84000, 96000), 1.021 * std::pow(10.0, -30.0 / 20.0), 0.002);
@@ -148,8 +170,19 @@ TEST_F(HostWithVarnok, AutomationReachesTheProcessor)
 TEST_F(HostWithVarnok, PresetSavedAndLoadedBackRestoresTheValues)
 {
   const std::string preset = dir.File("p.vstpreset");
-  ProcessResult r = Host({"save-preset", kBundle, preset, "--set", "Boost=10", "--set", "Frequency=3", "--set",
-                          "Output=-6.5", "--set-norm", "Oversampling=1", "--set", "#4=0"});
+  ProcessResult r = Host({"save-preset",
+                          kBundle,
+                          preset,
+                          "--set",
+                          "Boost=10",
+                          "--set",
+                          "Frequency=3",
+                          "--set",
+                          "Output=-6.5",
+                          "--set-norm",
+                          "Oversampling=1",
+                          "--set",
+                          "#4=0"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
 
   vst3host::PresetData data;
@@ -173,8 +206,18 @@ TEST_F(HostWithVarnok, PresetSavedAndLoadedBackRestoresTheValues)
   // passes the input through.
   const vst3host::AudioData in = SineAudio(2, 48000, 0.1, 1000.0, 0.25);
   ASSERT_TRUE(WriteDoubleWav(dir.File("in.wav"), in));
-  r = Host({"render", kBundle, dir.File("in.wav"), dir.File("out.wav"), "--preset", preset, "--bits", "64",
-            "--encoding", "double", "--save-preset", dir.File("after.vstpreset")});
+  r = Host({"render",
+            kBundle,
+            dir.File("in.wav"),
+            dir.File("out.wav"),
+            "--preset",
+            preset,
+            "--bits",
+            "64",
+            "--encoding",
+            "double",
+            "--save-preset",
+            dir.File("after.vstpreset")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const vst3host::AudioData out = ReadAudio(dir.File("out.wav"));
   ASSERT_EQ(out.NumFrames(), in.NumFrames());
@@ -195,7 +238,7 @@ TEST_F(HostWithVarnok, ReadsAiffAndFlacAndKeepsTheRate)
     ASSERT_TRUE(WriteWithSndfile(dir.File(name), in, format));
     const vst3host::AudioData stored = ReadAudio(dir.File(name));
     const ProcessResult r =
-      Host({"render", kBundle, dir.File(name), dir.File("out.wav"), "--set", "Bypass=0", "--encoding", "double"});
+        Host({"render", kBundle, dir.File(name), dir.File("out.wav"), "--set", "Bypass=0", "--encoding", "double"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const vst3host::AudioData out = ReadAudio(dir.File("out.wav"));
     EXPECT_EQ(out.sampleRate, 44100);
@@ -248,27 +291,27 @@ TEST_F(HostWithVarnok, RefusesWhatThePluginCannotTake)
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-    {{"render", kBundle, in, out, "--set", "Loudness=3"}, "unknown parameter 'Loudness'"},
-    {{"render", kBundle, in, out, "--set", "#12345=0"}, "no parameter with ID '12345'"},
-    {{"render", kBundle, in, out, "--set", "Boost=40"}, "value 40 is out of range for 'Boost' (-16 .. 32)"},
-    {{"render", kBundle, in, out, "--set", "Output=-30.5"}, "out of range for 'Output' (-30 .. 30)"},
-    {{"render", kBundle, in, out, "--automate", "Boost=0:0,1:33"}, "--automate: value 33 is out of range"},
-    {{"render", kBundle, dir.File("three.wav"), out}, "'VARNOK' does not take 3 channel(s) in and out"},
-    {{"render", kBundle, in, dir.File("out.mp3")}, "must end in .wav or .flac"},
-    {{"render", kBundle, in, dir.File("out.flac"), "--encoding", "float"}, "does not fit this file type"},
-    {{"render", kBundle, in, dir.File("no/such/dir/out.wav")}, "cannot write audio file"},
-    {{"render", kBundle, in, out, "--class", "Other"}, "no audio effect class named 'Other'"},
-    {{"list", kBundle, "--preset", dir.File("none.vstpreset")}, "cannot open preset file"},
-    {{"list", kBundle, "--preset", dir.File("bad.vstpreset")}, "not a VST 3 preset file"},
-    {{"list", kBundle, "--preset", dir.File("foreign.vstpreset")}, "the preset belongs to class 0000"},
-    {{"save-preset", kBundle, dir.File("no/such/dir/p.vstpreset")}, "cannot write preset file"},
+      {{"render", kBundle, in, out, "--set", "Loudness=3"}, "unknown parameter 'Loudness'"},
+      {{"render", kBundle, in, out, "--set", "#12345=0"}, "no parameter with ID '12345'"},
+      {{"render", kBundle, in, out, "--set", "Boost=40"}, "value 40 is out of range for 'Boost' (-16 .. 32)"},
+      {{"render", kBundle, in, out, "--set", "Output=-30.5"}, "out of range for 'Output' (-30 .. 30)"},
+      {{"render", kBundle, in, out, "--automate", "Boost=0:0,1:33"}, "--automate: value 33 is out of range"},
+      {{"render", kBundle, dir.File("three.wav"), out}, "'VARNOK' does not take 3 channel(s) in and out"},
+      {{"render", kBundle, in, dir.File("out.mp3")}, "must end in .wav or .flac"},
+      {{"render", kBundle, in, dir.File("out.flac"), "--encoding", "float"}, "does not fit this file type"},
+      {{"render", kBundle, in, dir.File("no/such/dir/out.wav")}, "cannot write audio file"},
+      {{"render", kBundle, in, out, "--class", "Other"}, "no audio effect class named 'Other'"},
+      {{"list", kBundle, "--preset", dir.File("none.vstpreset")}, "cannot open preset file"},
+      {{"list", kBundle, "--preset", dir.File("bad.vstpreset")}, "not a VST 3 preset file"},
+      {{"list", kBundle, "--preset", dir.File("foreign.vstpreset")}, "the preset belongs to class 0000"},
+      {{"save-preset", kBundle, dir.File("no/such/dir/p.vstpreset")}, "cannot write preset file"},
   };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.message);
     const ProcessResult r = Host(c.args);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("vst3host: error: " ), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("vst3host: error: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set-up plus every test: the optimised build, the chain's comparisons without
-# SIMD lanes, then the sanitizer builds.
+# SIMD lanes, the sanitizer builds, then the code style check.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -28,3 +28,6 @@ echo "== ThreadSanitizer build and the thread-safety tests =="
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DVARNOK_SANITIZE=thread -DVARNOK_BENCH=OFF >/dev/null
 cmake --build build/tsan -j"$jobs" --target tests_thread_safety
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L "thread-safety"
+
+echo "== code style =="
+bash scripts/check_style.sh

@@ -76,6 +76,10 @@ TEST(JalvUI, TheEditorAppearsADragMovesTheHostsPortAndClosingIsClean)
 
   Display* d = XOpenDisplay(nullptr);
   ASSERT_TRUE(d);
+  // GTK creates and destroys windows of its own while the tree is walked: a
+  // window gone between XQueryTree and the next call is skipped, not an exit
+  // of the test through Xlib's default error handler.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   Window editor = 0;
   for (int i = 0; i < 200 && !editor; ++i, Pause(50)) editor = FindEditor(d, DefaultRootWindow(d));
   ASSERT_TRUE(editor) << "no editor window under jalv's window\n" << jalv.Err();

@@ -95,7 +95,7 @@ TEST(JalvUI, TheEditorAppearsADragMovesTheHostsPortAndClosingIsClean)
   auto outputRMS = [&](const std::string& name) {
     const ProcessResult r =
         RunProcess({"/usr/bin/env", env[0], "jack_rec", "-f", dir.File(name), "-d", "1", "-b", "32", "VARNOK:out_l"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.exitCode, 0) << r.err << "\njackd: " << jack.Err() << "\njalv: " << jalv.Err();
     const vst3host::AudioData a = ReadAudio(dir.File(name));
     double sum = 0.0;
     for (double x : a.channels.empty() ? std::vector<double>() : a.channels[0]) sum += x * x;

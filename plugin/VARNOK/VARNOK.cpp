@@ -14,13 +14,20 @@ VARNOK::VARNOK(IEffectInstanceInfo instanceInfo)
                   kVARNOKUniqueID, kVARNOKMfrID, 0, false, false, false, 0)
 {
   IParam* p = GetParam(kBoost);
-  p->InitDouble("Boost", -16.0, -16.0, 32.0, 0.1, "%", "", 1.0);
+  p->InitDouble("Boost",
+                VARNOKLayout::kBoostRange.min,
+                VARNOKLayout::kBoostRange.min,
+                VARNOKLayout::kBoostRange.max,
+                0.1,
+                "%",
+                "",
+                1.0);
   p->SetShape(1.0);
   p = GetParam(kFrequency);
   p->InitInt("Frequency", 0, 0, 6, "%");
   p->SetShape(1.0);
   p = GetParam(kOutput);
-  p->InitDouble("Output", 0.0, -30.0, 30.0, 0.01, "%", "", 1.0);
+  p->InitDouble("Output", 0.0, VARNOKLayout::kOutputRangeDB.min, VARNOKLayout::kOutputRangeDB.max, 0.01, "%", "", 1.0);
   p->SetShape(1.0);
   GetParam(kOversampling)->InitInt("Oversampling", 0, 0, 1, "");
   GetParam(kBypass)->InitInt("Bypass", 1, 0, 1, "");

@@ -30,6 +30,15 @@ constexpr Strip kBypassSwitch{516, 201, 105, "resources/img/BY.png", 2};
 // step and the label its scale shows there.
 constexpr int kFrequencyStepsHz[kFrequencyKnob.frames] = {60, 80, 100, 120, 140, 160, 180};
 
+// The Boost and Output ranges: the parameters' minimum and maximum, and the
+// ends of the scales drawn around their knobs (seven labels, evenly spaced).
+struct Range
+{
+  double min, max;
+};
+constexpr Range kBoostRange{-16.0, 32.0};
+constexpr Range kOutputRangeDB{-30.0, 30.0};
+
 // The file's base name ("BG.png" for "resources/img/BG.png").
 constexpr const char* BaseName(const char* file)
 {

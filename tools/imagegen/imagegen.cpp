@@ -184,6 +184,19 @@ void DrawScale(cairo_t* cr, const Scale& s)
   }
 }
 
+// Seven evenly spaced labels from range.min to range.max (whole numbers),
+// positive ones with a "+" where the scale is bipolar in decibels.
+std::vector<std::string> ScaleLabels(VARNOKLayout::Range range, bool signedPositive)
+{
+  std::vector<std::string> labels;
+  for (int k = 0; k < 7; ++k)
+  {
+    const long v = std::lround(range.min + (range.max - range.min) * k / 6.0);
+    labels.push_back((signedPositive && v > 0 ? "+" : "") + std::to_string(v));
+  }
+  return labels;
+}
+
 // A soft recess under each knob so the knob frames look seated.
 void DrawWell(cairo_t* cr, double cx, double cy, double radius)
 {
@@ -270,9 +283,9 @@ void DrawBackground(cairo_t* cr)
   std::vector<std::string> hertz;
   for (int step : VARNOKLayout::kFrequencyStepsHz) hertz.push_back(std::to_string(step));
   DrawScale(cr, {fx, fy, 47, 52, 61, hertz, 0, "FREQUENCY", "Hz", 186, 8.5, 52});
-  DrawScale(cr, {bx, by, 47, 52, 61, {"-16", "-8", "0", "8", "16", "24", "32"}, 1, "BOOST", "", 186, 8.5, 52});
+  DrawScale(cr, {bx, by, 47, 52, 61, ScaleLabels(VARNOKLayout::kBoostRange, false), 1, "BOOST", "", 186, 8.5, 52});
   DrawScale(cr,
-            {ox, oy, 31.5, 35.5, 43, {"-30", "-20", "-10", "0", "+10", "+20", "+30"}, 1, "OUTPUT", "dB", 186, 7.5, 31});
+            {ox, oy, 31.5, 35.5, 43, ScaleLabels(VARNOKLayout::kOutputRangeDB, true), 1, "OUTPUT", "dB", 186, 7.5, 31});
 }
 
 // ---- knobs ----

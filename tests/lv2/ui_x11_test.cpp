@@ -90,6 +90,25 @@ protected:
     }
   }
 
+  // A left-button drag straight up from root position (rx, ry): press,
+  // `steps` moves of `stepPixels` each, release; the UI is served in between.
+  void DragUp(int rx, int ry, int steps, double stepPixels, int settleMs)
+  {
+    XTestFakeMotionEvent(display, -1, rx, ry, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XSync(display, False);
+    Serve(50);
+    for (int k = 1; k <= steps; ++k)
+    {
+      XTestFakeMotionEvent(display, -1, rx, ry - int(std::lround(stepPixels * k)), 0);
+      XSync(display, False);
+      Serve(20);
+    }
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+    Serve(settleMs);
+  }
+
   VARNOK* Model() const { return static_cast<VARNOK*>(static_cast<LV2EditorUI*>(handle)->Model()); }
   const IControl* BoostKnob() const
   {
@@ -225,19 +244,7 @@ TEST_F(LV2UIHost, ADragIsTouchBeginPortWritesAndTouchEnd)
                         &rx,
                         &ry,
                         &unused);
-  XTestFakeMotionEvent(display, -1, rx, ry, 0);
-  XTestFakeButtonEvent(display, 1, True, 0);
-  XSync(display, False);
-  Serve(50);
-  for (int k = 1; k <= 10; ++k)
-  {
-    XTestFakeMotionEvent(display, -1, rx, ry - 8 * k, 0);
-    XSync(display, False);
-    Serve(20);
-  }
-  XTestFakeButtonEvent(display, 1, False, 0);
-  XSync(display, False);
-  Serve(100);
+  DragUp(rx, ry, 10, 8.0, 100);
 
   const uint32_t boostPort = Model()->Layout().Control(VARNOK::kBoost);
   ASSERT_GE(calls.size(), 3u);
@@ -294,19 +301,7 @@ TEST_F(LV2UIHost, TheHostsScaleFactorSizesTheEditorAndAGestureFollowsIt)
                           &rx,
                           &ry,
                           &unused);
-    XTestFakeMotionEvent(display, -1, rx, ry, 0);
-    XTestFakeButtonEvent(display, 1, True, 0);
-    XSync(display, False);
-    Serve(50);
-    for (int k = 1; k <= 4; ++k)
-    {
-      XTestFakeMotionEvent(display, -1, rx, ry - int(std::lround(8 * k * c.scale)), 0);
-      XSync(display, False);
-      Serve(20);
-    }
-    XTestFakeButtonEvent(display, 1, False, 0);
-    XSync(display, False);
-    Serve(50);
+    DragUp(rx, ry, 4, 8.0 * c.scale, 50);
     const uint32_t boostPort = Model()->Layout().Control(VARNOK::kBoost);
     ASSERT_GE(calls.size(), 3u);
     for (const HostCall& call : calls) EXPECT_EQ(call.port, boostPort);

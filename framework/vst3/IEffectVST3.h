@@ -6,13 +6,17 @@
 // forwards the editor's edits to the host.
 //
 // Threads: process() runs on the host's audio thread under the base's mutex;
-// everything else on the host's main thread. The state calls and the editor's
+// everything else, setActive, setupProcessing and setBusArrangements
+// included, on the host's main thread. The state calls and the editor's
 // SetParameterFromGUI take the same mutex. Controller-side parameter calls
 // take no lock: IParam values are atomic, and the host-bypass value the
 // controller answers is an atomic of its own (mHostBypass).
 //
-// The definitions follow that line: IEffectVST3Processor.cpp holds the
-// audio-thread half, IEffectVST3Controller.cpp the main-thread half.
+// The definitions are split by interface: IEffectVST3Processor.cpp holds
+// the processor side (IComponent activation, IAudioProcessor's bus
+// arrangements, set-up and process), IEffectVST3Controller.cpp the
+// controller side (construction, initialize, state, IEditController,
+// IUnitInfo, edits and views).
 #include <atomic>
 
 #include "framework/IEffectBase.h"

@@ -1,4 +1,4 @@
-// IEffectVST3, main-thread half: construction and initialize (buses,
+// IEffectVST3, controller side: construction and initialize (buses,
 // parameters, units), the state stream, controller-side parameter calls,
 // units and program list, edits to the host, latency, and editor views.
 #include "framework/vst3/IEffectVST3.h"

@@ -1,6 +1,8 @@
-// IEffectVST3, audio-thread half: activation, bus arrangements, processing
-// setup, process() with its parameter and event queues and the host's
-// buffers, and the transport the process context carries.
+// IEffectVST3, processor side (IComponent, IAudioProcessor): activation, bus
+// arrangements and processing set-up, which the host calls on its main
+// thread; process() with its parameter and event queues and the host's
+// buffers, the only call on its audio thread; and the transport the process
+// context carries.
 #include "framework/vst3/IEffectVST3.h"
 
 #include <bit>

@@ -202,7 +202,7 @@ void IEffectBase::SetParameterFromGUI(int paramIdx, double normalizedValue)
   OnParamChange(paramIdx);
 }
 
-void IEffectBase::AttachGraphics(IGraphics* pGraphics)
+void IEffectBase::AttachGraphics(IEditorLink* pGraphics)
 {
   if (!pGraphics) return;
   RecursiveMutex::Lock lock(mMutex);

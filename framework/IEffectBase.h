@@ -1,6 +1,6 @@
 // The host-independent core of a plug-in object: parameters, presets, channel
 // records and buffers, the mutex that keeps parameter changes away from a
-// running block, and the editor's graphics object. Also here: the EAPI and
+// running block, and the editor, known only through IEditorLink. Also here: the EAPI and
 // EHost enumerations and the ChannelIO, InChannel and OutChannel structs.
 // Definitions: IEffectBase.cpp, IEffectBaseBuffers.cpp (buffers) and
 // IEffectBaseState.cpp (chunk, presets).
@@ -8,12 +8,12 @@
 
 #include "framework/ChannelDelayLine.h"
 #include "framework/Containers.h"
+#include "framework/IEditorLink.h"
 #include "framework/IMidiMsg.h"
 #include "framework/IParam.h"
 #include "framework/IPreset.h"
 #include "framework/ISysEx.h"
 #include "framework/ITimeInfo.h"
-#include "framework/graphics/IGraphics.h"
 #include "util/heapbuf.h"
 #include "util/mutex.h"
 #include "util/ptrlist.h"
@@ -143,11 +143,11 @@ public:
   virtual void HostSpecificInit() {}
   // Pushes every parameter's normalized value, prepares drawing and takes
   // ownership; a null argument changes nothing.
-  virtual void AttachGraphics(IGraphics* pGraphics);
+  virtual void AttachGraphics(IEditorLink* pGraphics);
   virtual void SetLatency(int samples);
   virtual bool SendMidiMsg(IMidiMsg* pMsg) = 0;  // adapter
   virtual bool SendSysEx(ISysEx* /*pSysEx*/) { return false; }
-  // Pushes every plain value to the graphics object; takes no lock.
+  // Pushes every plain value to the editor; takes no lock.
   virtual void RedrawParamControls();
   virtual void DirtyPTCompareState() {}
   virtual void PresetsChangedByHost() {}
@@ -230,7 +230,8 @@ public:
   int GetLatency() const { return mLatency; }
   int GetTailSize() const { return mTailSize; }
   RecursiveMutex& GetMutex() { return mMutex; }
-  IGraphics* GetGUI() const { return mGraphics; }
+  // The attached editor, or null.
+  IEditorLink* GetGUI() const { return mGraphics; }
 
   IEffectBase(const IEffectBase&) = delete;
   IEffectBase& operator=(const IEffectBase&) = delete;
@@ -263,7 +264,7 @@ protected:
   int mTailSize = 0;
   ChannelDelayLine* mDelay = nullptr;  // owned; created by the adapter
   PtrList<const char> mParamGroups{false};
-  IGraphics* mGraphics = nullptr;  // owned
+  IEditorLink* mGraphics = nullptr;  // owned
   PtrList<IParam> mParams{true};
   PtrList<IPreset> mPresets{true};
   TypedBuf<double*> mInData;

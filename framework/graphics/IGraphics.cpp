@@ -45,6 +45,11 @@ IGraphics::~IGraphics()
   delete mBackBuffer;
 }
 
+IGraphics* GetGraphics(const IEffectBase* pPlug)
+{
+  return pPlug ? dynamic_cast<IGraphics*>(pPlug->GetGUI()) : nullptr;
+}
+
 void IGraphics::SetParameterFromPlug(int paramIdx, double value, bool normalized)
 {
   if (!normalized)

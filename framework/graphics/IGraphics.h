@@ -5,6 +5,7 @@
 // and the picture decoding.
 #pragma once
 
+#include "framework/IEditorLink.h"
 #include "framework/IEffectStructs.h"
 #include "util/ptrlist.h"
 #include "util/stringbuf.h"
@@ -15,7 +16,7 @@ class IHostRunLoop;
 class RasterImage;
 class RasterScaledArea;
 
-class IGraphics
+class IGraphics : public IEditorLink
 {
 public:
   // fps <= 0 selects the default of 25 timer ticks per second.
@@ -30,11 +31,11 @@ public:
   // Every control bound to paramIdx takes the value (a plain value is made
   // normalized first) and is marked dirty. Called on the audio thread with the
   // plug-in's mutex held: it never paints, blocks or allocates.
-  virtual void SetParameterFromPlug(int paramIdx, double value, bool normalized);
+  void SetParameterFromPlug(int paramIdx, double value, bool normalized) override;
 
   // Creates the back buffer of DeviceWidth() x DeviceHeight() pixels; runs
   // once.
-  virtual void PrepDraw();
+  void PrepDraw() override;
 
   // ---- screen scale (UI thread) ----
   // Shows the editor `scale` times larger: the window and the back buffer
@@ -197,3 +198,7 @@ private:
   // frames when the scale is set, any other on its first paint.
   PtrList<RasterScaledArea> mScaledAreas{true};
 };
+
+// The plug-in's editor as a graphics object; null when the plug-in has no
+// editor or one of another kind.
+IGraphics* GetGraphics(const IEffectBase* pPlug);

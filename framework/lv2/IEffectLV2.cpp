@@ -180,7 +180,6 @@ void IEffectLV2::ApplyControlPorts()
     // away the exact values the state carried.
     if (v == static_cast<float>(param->Value())) continue;
     param->Set(Stepped(param, v));
-    if (mGraphics) mGraphics->SetParameterFromPlug(i, param->GetNormalized(), true);
     OnParamChange(i);
   }
 }

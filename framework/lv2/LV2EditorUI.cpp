@@ -143,7 +143,7 @@ LV2UI_Handle LV2EditorUI::Instantiate(const char* bundlePath, LV2UI_Write_Functi
     ui->mFloatType = map->map(map->handle, LV2_ATOM__Float);
   }
   ui->mModel = gMakeModel ? gMakeModel(bundlePath) : nullptr;
-  auto* graphics = ui->mModel ? dynamic_cast<IGraphicsLinux*>(ui->mModel->GetGUI()) : nullptr;
+  auto* graphics = dynamic_cast<IGraphicsLinux*>(GetGraphics(ui->mModel));
   if (!graphics)
   {
     ui->Close();
@@ -186,12 +186,12 @@ void LV2EditorUI::PortEvent(uint32_t port, uint32_t size, uint32_t format, const
   std::memcpy(&value, buffer, sizeof(value));
   if (!param) return;
   param->Set(value);  // NaN is ignored, the rest held to the range
-  if (IGraphics* graphics = mModel->GetGUI()) graphics->SetParameterFromPlug(idx, param->GetNormalized(), true);
+  if (IGraphics* graphics = GetGraphics(mModel)) graphics->SetParameterFromPlug(idx, param->GetNormalized(), true);
 }
 
 uint32_t LV2EditorUI::SetOptions(const LV2_Options_Option* options)
 {
-  IGraphics* graphics = mModel ? mModel->GetGUI() : nullptr;
+  IGraphics* graphics = GetGraphics(mModel);
   if (!options || !graphics) return LV2_OPTIONS_ERR_UNKNOWN;
   uint32_t result = LV2_OPTIONS_SUCCESS;
   for (const LV2_Options_Option* o = options; !EndOfOptions(o); ++o)
@@ -242,7 +242,7 @@ uint32_t LV2EditorUI::GetOptions(LV2_Options_Option* options)
 
 int LV2EditorUI::Resize(int width, int height) const
 {
-  const IGraphics* graphics = mModel ? mModel->GetGUI() : nullptr;
+  const IGraphics* graphics = GetGraphics(mModel);
   if (!graphics) return 1;
   return width == graphics->DeviceWidth() && height == graphics->DeviceHeight() ? 0 : 1;
 }
@@ -257,7 +257,7 @@ void LV2EditorUI::Close()
 {
   if (mModel)
   {
-    if (IGraphics* graphics = mModel->GetGUI()) graphics->CloseWindow();
+    if (IGraphics* graphics = GetGraphics(mModel)) graphics->CloseWindow();
     mModel->SetEditSink(nullptr);
     delete mModel;
   }

@@ -18,7 +18,7 @@ IEffectVST3View::~IEffectVST3View()
 {
   // A host may release the view without calling removed(): the window this
   // view opened must not outlive it. One another view opened since stays.
-  IGraphics* graphics = mOwner ? mOwner->GetGUI() : nullptr;
+  IGraphics* graphics = GetGraphics(mOwner);
   if (graphics && mOpenedWindow && graphics->GetWindow() == mOpenedWindow) CloseEditor(graphics);
   ReleaseRunLoop();
   if (mOwner)
@@ -30,13 +30,13 @@ IEffectVST3View::~IEffectVST3View()
 
 tresult PLUGIN_API IEffectVST3View::isPlatformTypeSupported(FIDString type)
 {
-  if (mOwner && mOwner->GetGUI() && type && std::strcmp(type, kPlatformType) == 0) return kResultTrue;
+  if (GetGraphics(mOwner) && type && std::strcmp(type, kPlatformType) == 0) return kResultTrue;
   return kResultFalse;
 }
 
 tresult PLUGIN_API IEffectVST3View::attached(void* parent, FIDString type)
 {
-  IGraphics* graphics = mOwner ? mOwner->GetGUI() : nullptr;
+  IGraphics* graphics = GetGraphics(mOwner);
   if (!graphics || !type || std::strcmp(type, kPlatformType) != 0) return kResultFalse;
 
   // The host's frame offers its run loop; timers and X events go through it.
@@ -60,7 +60,7 @@ tresult PLUGIN_API IEffectVST3View::attached(void* parent, FIDString type)
 
 tresult PLUGIN_API IEffectVST3View::removed()
 {
-  if (IGraphics* graphics = mOwner ? mOwner->GetGUI() : nullptr) CloseEditor(graphics);
+  if (IGraphics* graphics = GetGraphics(mOwner)) CloseEditor(graphics);
   ReleaseRunLoop();
   return CPluginView::removed();
 }
@@ -89,7 +89,7 @@ void IEffectVST3View::ReleaseRunLoop()
 
 tresult PLUGIN_API IEffectVST3View::getSize(ViewRect* size)
 {
-  IGraphics* graphics = mOwner ? mOwner->GetGUI() : nullptr;
+  IGraphics* graphics = GetGraphics(mOwner);
   if (!graphics) return kResultFalse;
   if (!size) return kInvalidArgument;
   *size = ViewRect(0, 0, graphics->DeviceWidth(), graphics->DeviceHeight());
@@ -98,7 +98,7 @@ tresult PLUGIN_API IEffectVST3View::getSize(ViewRect* size)
 
 tresult PLUGIN_API IEffectVST3View::checkSizeConstraint(ViewRect* rect)
 {
-  IGraphics* graphics = mOwner ? mOwner->GetGUI() : nullptr;
+  IGraphics* graphics = GetGraphics(mOwner);
   if (!graphics || !rect) return kResultFalse;
   rect->right = rect->left + graphics->DeviceWidth();
   rect->bottom = rect->top + graphics->DeviceHeight();
@@ -107,7 +107,7 @@ tresult PLUGIN_API IEffectVST3View::checkSizeConstraint(ViewRect* rect)
 
 tresult PLUGIN_API IEffectVST3View::setContentScaleFactor(ScaleFactor factor)
 {
-  IGraphics* graphics = mOwner ? mOwner->GetGUI() : nullptr;
+  IGraphics* graphics = GetGraphics(mOwner);
   if (!graphics || !EditorScale::IsAcceptedScale(factor)) return kResultFalse;
   const int oldWidth = graphics->DeviceWidth(), oldHeight = graphics->DeviceHeight();
   if (!graphics->SetScale(factor)) return kResultFalse;

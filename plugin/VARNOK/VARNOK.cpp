@@ -3,9 +3,6 @@
 #include <cmath>
 #include <new>
 
-#if !VARNOK_LV2
-#include "plugin/VARNOK/VARNOKEditor.h"
-#endif
 #include "plugin/VARNOK/VARNOKInfo.h"
 #include "plugin/VARNOK/VARNOKLayout.h"
 
@@ -31,20 +28,10 @@ VARNOK::VARNOK(IEffectInstanceInfo instanceInfo)
   p->SetShape(1.0);
   GetParam(kOversampling)->InitInt("Oversampling", 0, 0, 1, "");
   GetParam(kBypass)->InitInt("Bypass", 1, 0, 1, "");
-
-#if !VARNOK_LV2
-  // The LV2 module's editor belongs to its UI, which builds its own.
-  AttachVARNOKEditor(this);
-#endif
   MakeDefaultPreset("-", 1);
 }
 
 VARNOK::~VARNOK() = default;
-
-void VARNOK::Reset()
-{
-  RecursiveMutex::Lock lock(mMutex);
-}
 
 void VARNOK::OnParamChange(int paramIdx)
 {
@@ -74,18 +61,9 @@ void VARNOK::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
                 static_cast<int>(GetParam(kBypass)->Value()));
 }
 
-VARNOK* MakePlug()
+RecursiveMutex& VARNOKConstructionMutex()
 {
   // Created on first use (thread-safe) and destroyed when the module unloads.
   static RecursiveMutex constructionMutex;
-  RecursiveMutex::Lock lock(constructionMutex);
-  VARNOK* plug = new (std::nothrow) VARNOK(IEffectInstanceInfo());
-  // Without its oversamplers the object could not process a block; the host
-  // hears of the failure instead of getting buffers left unwritten.
-  if (plug && !plug->chain.IsReady())
-  {
-    DestroyVARNOK(plug);
-    return nullptr;
-  }
-  return plug;
+  return constructionMutex;
 }

@@ -20,7 +20,6 @@ public:
   explicit VARNOK(IEffectInstanceInfo instanceInfo);
   ~VARNOK() override;
 
-  void Reset() override;
   void OnParamChange(int paramIdx) override;
   void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
 
@@ -33,10 +32,12 @@ public:
   double TargetOutputGain() const { return targets.outputGain; }
   int OversamplingFactor() const { return chain.OversamplingFactor(); }
 
-private:
-  // Refuses an object whose oversamplers could not be made.
-  friend VARNOK* MakePlug();
+  // False when the chain's oversamplers could not be made: such an object
+  // could not process a block, so the module's maker refuses it and the host
+  // hears of the failure instead of getting buffers left unwritten.
+  bool IsReady() const { return chain.IsReady(); }
 
+private:
   // Written only under the base's mutex (OnParamChange); read by the chain,
   // which runs under the same mutex. They start at the values the defaults
   // map to, so nothing is indeterminate before the host's initialisation
@@ -45,6 +46,6 @@ private:
   VARNOKChain chain;
 };
 
-// Constructs one plug-in object under the process-wide construction mutex;
-// null when memory ran out.
-VARNOK* MakePlug();
+// Each module's maker constructs its VARNOK objects (and the editor, where
+// the module has one) under this process-wide mutex.
+RecursiveMutex& VARNOKConstructionMutex();

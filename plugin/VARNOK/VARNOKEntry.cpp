@@ -5,9 +5,9 @@
 
 #include "framework/vst3/CPluginFactory.h"
 #include "framework/vst3/ModuleEntry.h"
-#include "plugin/VARNOK/VARNOK.h"
 #include "plugin/VARNOK/VARNOKFactoryRecords.h"
 #include "plugin/VARNOK/VARNOKInfo.h"
+#include "plugin/VARNOK/VARNOKVST3.h"
 
 #define VARNOK_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -1,5 +1,7 @@
 #include "plugin/VARNOK/VARNOKLV2.h"
 
+#include <new>
+
 #include "plugin/VARNOK/VARNOK.h"
 
 namespace {
@@ -60,5 +62,12 @@ const LV2PluginDescription& VARNOKLV2Description()
 
 IEffectLV2* MakeVARNOKLV2()
 {
-  return MakePlug();
+  RecursiveMutex::Lock lock(VARNOKConstructionMutex());
+  VARNOK* plug = new (std::nothrow) VARNOK(IEffectInstanceInfo());
+  if (plug && !plug->IsReady())
+  {
+    delete plug;  // the host's instance handle owns LV2 objects outright
+    return nullptr;
+  }
+  return plug;
 }

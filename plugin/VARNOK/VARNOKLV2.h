@@ -10,5 +10,6 @@ class IEffectLV2;
 // The bundle's description; the per-parameter entries are in parameter order.
 const LV2PluginDescription& VARNOKLV2Description();
 
-// MakePlug as the LV2 binding's object (null when memory ran out).
+// Constructs one plug-in object, without an editor (the UI module builds
+// its own), under the construction mutex; null when memory ran out.
 IEffectLV2* MakeVARNOKLV2();

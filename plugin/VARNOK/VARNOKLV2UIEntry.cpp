@@ -3,6 +3,7 @@
 // in the bundle the host loaded the UI from.
 #include "framework/BundleRegistry.h"
 #include "framework/lv2/LV2EditorUI.h"
+#include "plugin/VARNOK/VARNOK.h"
 #include "plugin/VARNOK/VARNOKEditor.h"
 #include "plugin/VARNOK/VARNOKLV2.h"
 
@@ -11,6 +12,7 @@ namespace {
 IEffectLV2* MakeEditorModel(const char* bundlePath)
 {
   if (!bundlePath || !RegisterBundle(kVARNOKBundleID, bundlePath)) return nullptr;
+  RecursiveMutex::Lock lock(VARNOKConstructionMutex());
   IEffectLV2* plug = MakeVARNOKLV2();
   if (plug && !AttachVARNOKEditor(plug))
   {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/graphics/IControl.h"
+#include "framework/graphics/IGraphics.h"
 #include "framework/lv2/LV2EditorUI.h"
 #include "lv2/atom/atom.h"
 #include "lv2/options/options.h"
@@ -112,7 +113,7 @@ protected:
   VARNOK* Model() const { return static_cast<VARNOK*>(static_cast<LV2EditorUI*>(handle)->Model()); }
   const IControl* BoostKnob() const
   {
-    IGraphics* g = Model()->GetGUI();
+    IGraphics* g = GetGraphics(Model());
     for (int i = 0; i < g->NControls(); ++i)
       if (g->GetControl(i)->ParamIdx() == VARNOK::kBoost) return g->GetControl(i);
     return nullptr;

@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "plugin/VARNOK/VARNOKVST3.h"
 #include "tests/oracle/ReferenceVARNOK.h"
 #include "tests/framework/vst3/FakeHost.h"
 

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "framework/graphics/IControl.h"
+#include "framework/graphics/IGraphics.h"
 #include "framework/raster/RasterImage.h"
-#include "plugin/VARNOK/VARNOK.h"
+#include "plugin/VARNOK/VARNOKVST3.h"
 #include "plugin/VARNOK/VARNOKEditor.h"
 #include "tests/plugin/BundleFixture.h"
 #include "tests/framework/vst3/FakeHost.h"
@@ -38,7 +39,7 @@ protected:
     ASSERT_NE(plug, nullptr);
     ASSERT_EQ(plug->initialize(&hostApp), Steinberg::kResultOk);
     ASSERT_EQ(plug->setComponentHandler(&handler), Steinberg::kResultOk);
-    graphics = plug->GetGUI();
+    graphics = GetGraphics(plug);
     ASSERT_NE(graphics, nullptr);
   }
   void TearDown() override
@@ -292,7 +293,7 @@ TEST_F(Layout, SecondInstanceSharesTheDecodedPictures)
       if (auto* k = dynamic_cast<IKnobMultiControl*>(c)) return k->GetBitmap().mImage;
       return dynamic_cast<IBitmapControl*>(c)->GetBitmap().mImage;
     };
-    EXPECT_EQ(image(other->GetGUI()->GetControl(i)), image(Control(i))) << i;
+    EXPECT_EQ(image(GetGraphics(other)->GetControl(i)), image(Control(i))) << i;
   }
   other->release();
 }

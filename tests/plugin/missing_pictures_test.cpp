@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "framework/graphics/IGraphics.h"
 #include "framework/raster/RasterImage.h"
-#include "plugin/VARNOK/VARNOK.h"
+#include "plugin/VARNOK/VARNOKVST3.h"
 #include "plugin/VARNOK/VARNOKEditor.h"
 #include "tests/plugin/BundleFixture.h"
 #include "tests/framework/vst3/FakeHost.h"
@@ -49,7 +50,7 @@ TEST(MissingPictures, MissingTwiceSizePictureKeepsTheEditorOnTheScaleOneSet)
   ASSERT_TRUE(bundle.Ok());
   VARNOK* plug = MakePlug();
   ASSERT_NE(plug, nullptr);
-  IGraphics* graphics = plug->GetGUI();
+  IGraphics* graphics = GetGraphics(plug);
   ASSERT_NE(graphics, nullptr);
   EXPECT_TRUE(graphics->SetScale(2.0));
   EXPECT_FALSE(graphics->UsesHighResolutionPictures());

@@ -7,7 +7,7 @@
 
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
-#include "plugin/VARNOK/VARNOK.h"
+#include "plugin/VARNOK/VARNOKVST3.h"
 #include "plugin/VARNOK/VARNOKEditor.h"
 #include "tests/AllocationCount.h"
 #include "tests/plugin/BundleFixture.h"
@@ -22,7 +22,7 @@ TEST(PaintAllocations, EveryFrameOfEveryControlAtEachScale)
   ASSERT_TRUE(bundle.Ok());
   VARNOK* plug = MakePlug();
   ASSERT_NE(plug, nullptr);
-  IGraphics* graphics = plug->GetGUI();
+  IGraphics* graphics = GetGraphics(plug);
   ASSERT_NE(graphics, nullptr);
   for (double scale : {1.0, 1.5, 2.0, 1.25})
   {

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "plugin/VARNOK/VARNOK.h"
+#include "plugin/VARNOK/VARNOKVST3.h"
 #include "tests/framework/vst3/FakeHost.h"
 
 using namespace Steinberg;

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "framework/BundleRegistry.h"
-#include "plugin/VARNOK/VARNOK.h"
+#include "plugin/VARNOK/VARNOKVST3.h"
 #include "plugin/VARNOK/VARNOKInfo.h"
 #include "tests/framework/vst3/FakeHost.h"
 

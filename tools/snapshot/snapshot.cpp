@@ -16,7 +16,7 @@
 #include "framework/graphics/IGraphics.h"
 #include "framework/BundleRegistry.h"
 #include "framework/raster/RasterImage.h"
-#include "plugin/VARNOK/VARNOK.h"
+#include "plugin/VARNOK/VARNOKVST3.h"
 #include "plugin/VARNOK/VARNOKFactoryRecords.h"
 #include "tools/host/PresetFile.h"
 
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     // A host's initialisation restores the default preset into the controls.
     plug->initialize(nullptr);
     const std::string classId = vst3host::ClassIdToHex(VARNOKFactoryRecords::ComponentClass().cid);
-    if (IGraphics* graphics = plug->GetGUI())
+    if (IGraphics* graphics = GetGraphics(plug))
       written = WriteSnapshot(*graphics, 1.0, folder, classId, &error) &&
                 WriteSnapshot(*graphics, 2.0, folder, classId, &error);
     else

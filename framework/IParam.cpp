@@ -125,9 +125,14 @@ void IParam::Set(double value)
 
 void IParam::SetNormalized(double normalizedValue)
 {
-  double v = mMin + (mMax - mMin) * std::pow(normalizedValue, mShape);
-  if (mType != kTypeDouble) v = std::floor(v / mStep + 0.5) * mStep;
+  const double v = Stepped(mMin + (mMax - mMin) * std::pow(normalizedValue, mShape));
   SetValue(std::min(v, mMax));
+}
+
+double IParam::Stepped(double plainValue) const
+{
+  if (mType == kTypeDouble || !(mStep > 0.0)) return plainValue;
+  return std::floor(plainValue / mStep + 0.5) * mStep;
 }
 
 double IParam::GetNormalized() const

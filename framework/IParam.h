@@ -49,6 +49,10 @@ public:
   void Set(double value);
 
   void SetNormalized(double normalizedValue);
+  // A plain value moved to the nearest whole step (any value of a double
+  // parameter stands as it is). Every path that sets a stepped parameter from
+  // a plain number uses this rule, so all formats land on the same steps.
+  double Stepped(double plainValue) const;
   double GetNormalized() const;
   double GetNormalized(double nonNormalizedValue) const;
   double GetNonNormalized(double normalizedValue) const;

@@ -19,14 +19,6 @@ const void* FindFeature(const LV2_Feature* const* features, const char* uri)
   return nullptr;
 }
 
-// Stepped parameters take whole steps, as a host's normalized value does in
-// the VST 3 binding.
-double Stepped(const IParam* param, double plain)
-{
-  if (param->Type() == IParam::kTypeDouble || param->GetStep() <= 0.0) return plain;
-  return std::floor((plain - param->GetMin()) / param->GetStep() + 0.5) * param->GetStep() + param->GetMin();
-}
-
 void Refuse(const char** pWhy, const char* why)
 {
   if (pWhy) *pWhy = why;
@@ -179,7 +171,7 @@ void IEffectLV2::ApplyControlPorts()
     // A host that writes back the restored values as floats must not round
     // away the exact values the state carried.
     if (v == static_cast<float>(param->Value())) continue;
-    param->Set(Stepped(param, v));
+    param->Set(param->Stepped(v));
     OnParamChange(i);
   }
 }
@@ -279,7 +271,7 @@ void IEffectLV2::BeginInformHostOfParamChange(int paramIdx)
 void IEffectLV2::InformHostOfParamChange(int paramIdx, double normalizedValue)
 {
   const IParam* param = GetParam(paramIdx);
-  if (mEditSink && param) mEditSink->PerformEdit(paramIdx, Stepped(param, param->GetNonNormalized(normalizedValue)));
+  if (mEditSink && param) mEditSink->PerformEdit(paramIdx, param->Stepped(param->GetNonNormalized(normalizedValue)));
 }
 
 void IEffectLV2::EndInformHostOfParamChange(int paramIdx)

@@ -185,7 +185,7 @@ void LV2EditorUI::PortEvent(uint32_t port, uint32_t size, uint32_t format, const
   float value = 0.0f;
   std::memcpy(&value, buffer, sizeof(value));
   if (!param) return;
-  param->Set(value);  // NaN is ignored, the rest held to the range
+  param->Set(param->Stepped(value));  // NaN is ignored, the rest held to the range
   if (IGraphics* graphics = GetGraphics(mModel)) graphics->SetParameterFromPlug(idx, param->GetNormalized(), true);
 }
 

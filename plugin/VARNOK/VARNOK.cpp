@@ -4,30 +4,25 @@
 #include <new>
 
 #include "plugin/VARNOK/VARNOKInfo.h"
-#include "plugin/VARNOK/VARNOKLayout.h"
+#include "plugin/VARNOK/VARNOKDescription.h"
 
 VARNOK::VARNOK(IEffectInstanceInfo instanceInfo)
   : VARNOKBinding(instanceInfo, kNumParams, "1-1 2-2", 1, kVARNOKName, "", kVARNOKVendor, kVARNOKVersion,
                   kVARNOKUniqueID, kVARNOKMfrID, 0, false, false, false, 0)
 {
+  using namespace VARNOKDescription;
   IParam* p = GetParam(kBoost);
-  p->InitDouble("Boost",
-                VARNOKLayout::kBoostRange.min,
-                VARNOKLayout::kBoostRange.min,
-                VARNOKLayout::kBoostRange.max,
-                0.1,
-                "%",
-                "",
-                1.0);
+  p->InitDouble("Boost", kBoostDefault, kBoostRange.min, kBoostRange.max, kBoostStep, "%", "", 1.0);
   p->SetShape(1.0);
   p = GetParam(kFrequency);
-  p->InitInt("Frequency", 0, 0, 6, "%");
+  p->InitInt("Frequency", kFrequencyDefaultStep, 0, kNumFrequencySteps - 1, "%");
   p->SetShape(1.0);
   p = GetParam(kOutput);
-  p->InitDouble("Output", 0.0, VARNOKLayout::kOutputRangeDB.min, VARNOKLayout::kOutputRangeDB.max, 0.01, "%", "", 1.0);
+  p->InitDouble("Output", kOutputDefaultDB, kOutputRangeDB.min, kOutputRangeDB.max, kOutputStepDB, "%", "", 1.0);
   p->SetShape(1.0);
-  GetParam(kOversampling)->InitInt("Oversampling", 0, 0, 1, "");
-  GetParam(kBypass)->InitInt("Bypass", 1, 0, 1, "");
+  GetParam(kOversampling)->InitInt("Oversampling", kOversamplingDefault, 0, kNumOversamplingModes - 1, "");
+  GetParam(kBypass)->InitInt("Bypass", kBypassDefault, 0, 1, "");
+
   MakeDefaultPreset("-", 1);
 }
 
@@ -42,7 +37,8 @@ void VARNOK::OnParamChange(int paramIdx)
     case kFrequency:
     {
       const int step = static_cast<int>(GetParam(kFrequency)->Value());
-      if (step >= 0 && step <= 6) targets.frequency = VARNOKLayout::kFrequencyStepsHz[step];
+      if (step >= 0 && step < VARNOKDescription::kNumFrequencySteps)
+        targets.frequency = VARNOKDescription::kFrequencyStepsHz[step];
       break;
     }
     case kOutput: targets.outputGain = std::pow(10.0, GetParam(kOutput)->Value() / 20.0); break;

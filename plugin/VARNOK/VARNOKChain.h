@@ -48,6 +48,7 @@
 #include "dsp/StereoLanes.h"
 #include "dsp/VARNOK_COEFFS.h"
 #include "dsp/halfband/Oversampler.h"
+#include "plugin/VARNOK/VARNOKDescription.h"
 
 class VARNOKChain
 {
@@ -57,12 +58,14 @@ public:
   // Frames processed in one go; a longer block goes through in pieces.
   static constexpr int kPiece = 256;
 
+  // They start where the parameters' defaults put them.
   struct Targets
   {
-    double boost = -16.0;
-    double frequency = 60.0;
-    double outputGain = 1.0;
+    double boost = VARNOKDescription::kBoostDefault;
+    double frequency = VARNOKDescription::kFrequencyStepsHz[VARNOKDescription::kFrequencyDefaultStep];
+    double outputGain = 1.0;  // the gain of kOutputDefaultDB
   };
+  static_assert(VARNOKDescription::kOutputDefaultDB == 0.0, "outputGain starts at the default's gain");
 
   VARNOKChain();
   ~VARNOKChain();

@@ -1,27 +1,48 @@
 #include "plugin/VARNOK/VARNOKLV2.h"
 
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "plugin/VARNOK/VARNOK.h"
+#include "plugin/VARNOK/VARNOKDescription.h"
+#include "plugin/VARNOK/VARNOKLV2Files.h"
 
 namespace {
 
-const char* const kFrequencyLabels[] = {"60 Hz", "80 Hz", "100 Hz", "120 Hz", "140 Hz", "160 Hz", "180 Hz"};
-const char* const kOversamplingLabels[] = {"1x", "16x"};
+// The Frequency steps' scale-point labels ("60 Hz", ...), made once from the
+// description.
+struct FrequencyLabels
+{
+  std::string texts[VARNOKDescription::kNumFrequencySteps];
+  const char* labels[VARNOKDescription::kNumFrequencySteps];
+  FrequencyLabels()
+  {
+    for (int k = 0; k < VARNOKDescription::kNumFrequencySteps; ++k)
+    {
+      texts[k] = std::to_string(VARNOKDescription::kFrequencyStepsHz[k]) + " " + VARNOKDescription::kFrequencyUnit;
+      labels[k] = texts[k].c_str();
+    }
+  }
+};
+
+// LV2's unit vocabulary names decibels "units:db".
+static_assert(std::string_view(VARNOKDescription::kOutputUnit) == "dB");
 
 LV2ParamExtras MakeExtras(int paramIdx)
 {
+  static const FrequencyLabels frequencyLabels;
   LV2ParamExtras x;
   switch (paramIdx)
   {
     case VARNOK::kFrequency:
-      x.stepLabels = kFrequencyLabels;
-      x.nStepLabels = 7;
+      x.stepLabels = frequencyLabels.labels;
+      x.nStepLabels = VARNOKDescription::kNumFrequencySteps;
       break;
     case VARNOK::kOutput: x.unit = "units:db"; break;
     case VARNOK::kOversampling:
-      x.stepLabels = kOversamplingLabels;
-      x.nStepLabels = 2;
+      x.stepLabels = VARNOKDescription::kOversamplingLabels;
+      x.nStepLabels = VARNOKDescription::kNumOversamplingModes;
       break;
     case VARNOK::kBypass:
       x.toggled = true;
@@ -40,15 +61,15 @@ LV2PluginDescription MakeDescription()
   LV2PluginDescription d;
   d.uri = kVARNOKLV2URI;
   d.pluginClass = "lv2:DistortionPlugin";
-  d.binary = "VARNOK.so";
-  d.pluginFile = "VARNOK.ttl";
-  d.presetFile = "presets.ttl";
+  d.binary = kVARNOKLV2Binary;
+  d.pluginFile = kVARNOKLV2PluginFile;
+  d.presetFile = kVARNOKLV2PresetFile;
   d.makerURI = kVARNOKURL;
   d.license = "https://spdx.org/licenses/GPL-3.0-or-later";
   d.extras = kExtras;
   d.uiURI = kVARNOKLV2UIURI;
   d.uiClass = "ui:X11UI";
-  d.uiBinary = "VARNOK_ui.so";
+  d.uiBinary = kVARNOKLV2UIBinary;
   return d;
 }
 

@@ -1,5 +1,6 @@
-// VARNOK as an LV2 plug-in: the bundle's file names and what the port
-// description adds to the parameters (the URIs are in VARNOKInfo.h).
+// VARNOK as an LV2 plug-in: what the port description adds to the
+// parameters (the URIs are in VARNOKInfo.h, the file names in
+// VARNOKLV2Files.h, which CMake writes).
 #pragma once
 
 #include "framework/lv2/LV2Turtle.h"

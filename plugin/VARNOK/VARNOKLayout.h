@@ -2,8 +2,10 @@
 // The editor's layout: the window size and, for the background and each
 // control, its picture (resource id, file name, frame count) and top-left
 // corner. The editor builds its controls from it; the picture generator draws
-// the pictures to fit it. The Frequency knob's steps are also the corner
-// frequencies the plug-in's chain selects.
+// the pictures to fit it. The knobs' scales show the parameters' ranges and
+// steps (VARNOKDescription.h).
+
+#include "plugin/VARNOK/VARNOKDescription.h"
 
 namespace VARNOKLayout {
 
@@ -21,23 +23,11 @@ struct Strip
 
 constexpr Strip kBackground{0, 0, 106, "resources/img/BG.png", 1};
 constexpr Strip kBoostKnob{366, 29, 101, "resources/img/BOOST.png", 31};
-constexpr Strip kFrequencyKnob{48, 29, 103, "resources/img/FREQ.png", 7};
+// One frame per Frequency step.
+constexpr Strip kFrequencyKnob{48, 29, 103, "resources/img/FREQ.png", VARNOKDescription::kNumFrequencySteps};
 constexpr Strip kOutputKnob{237, 87, 102, "resources/img/OUT.png", 31};
-constexpr Strip kOversamplingSwitch{0, 201, 104, "resources/img/OVER.png", 2};
+constexpr Strip kOversamplingSwitch{0, 201, 104, "resources/img/OVER.png", VARNOKDescription::kNumOversamplingModes};
 constexpr Strip kBypassSwitch{516, 201, 105, "resources/img/BY.png", 2};
-
-// The Frequency knob's steps in Hz: the corner the plug-in selects at each
-// step and the label its scale shows there.
-constexpr int kFrequencyStepsHz[kFrequencyKnob.frames] = {60, 80, 100, 120, 140, 160, 180};
-
-// The Boost and Output ranges: the parameters' minimum and maximum, and the
-// ends of the scales drawn around their knobs (seven labels, evenly spaced).
-struct Range
-{
-  double min, max;
-};
-constexpr Range kBoostRange{-16.0, 32.0};
-constexpr Range kOutputRangeDB{-30.0, 30.0};
 
 // The file's base name ("BG.png" for "resources/img/BG.png").
 constexpr const char* BaseName(const char* file)

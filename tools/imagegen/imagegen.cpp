@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/graphics/LoadImgFromResource.h"
+#include "plugin/VARNOK/VARNOKDescription.h"
 #include "plugin/VARNOK/VARNOKInfo.h"
 #include "plugin/VARNOK/VARNOKLayout.h"
 
@@ -186,7 +187,7 @@ void DrawScale(cairo_t* cr, const Scale& s)
 
 // Seven evenly spaced labels from range.min to range.max (whole numbers),
 // positive ones with a "+" where the scale is bipolar in decibels.
-std::vector<std::string> ScaleLabels(VARNOKLayout::Range range, bool signedPositive)
+std::vector<std::string> ScaleLabels(VARNOKDescription::Range range, bool signedPositive)
 {
   std::vector<std::string> labels;
   for (int k = 0; k < 7; ++k)
@@ -281,11 +282,22 @@ void DrawBackground(cairo_t* cr)
   DrawWell(cr, bx, by, kBigBody + 2);
   DrawWell(cr, ox, oy, kSmallBody + 2);
   std::vector<std::string> hertz;
-  for (int step : VARNOKLayout::kFrequencyStepsHz) hertz.push_back(std::to_string(step));
-  DrawScale(cr, {fx, fy, 47, 52, 61, hertz, 0, "FREQUENCY", "Hz", 186, 8.5, 52});
-  DrawScale(cr, {bx, by, 47, 52, 61, ScaleLabels(VARNOKLayout::kBoostRange, false), 1, "BOOST", "", 186, 8.5, 52});
+  for (int step : VARNOKDescription::kFrequencyStepsHz) hertz.push_back(std::to_string(step));
+  DrawScale(cr, {fx, fy, 47, 52, 61, hertz, 0, "FREQUENCY", VARNOKDescription::kFrequencyUnit, 186, 8.5, 52});
+  DrawScale(cr, {bx, by, 47, 52, 61, ScaleLabels(VARNOKDescription::kBoostRange, false), 1, "BOOST", "", 186, 8.5, 52});
   DrawScale(cr,
-            {ox, oy, 31.5, 35.5, 43, ScaleLabels(VARNOKLayout::kOutputRangeDB, true), 1, "OUTPUT", "dB", 186, 7.5, 31});
+            {ox,
+             oy,
+             31.5,
+             35.5,
+             43,
+             ScaleLabels(VARNOKDescription::kOutputRangeDB, true),
+             1,
+             "OUTPUT",
+             VARNOKDescription::kOutputUnit,
+             186,
+             7.5,
+             31});
 }
 
 // ---- knobs ----
@@ -362,7 +374,7 @@ cairo_surface_t* OversamplingStrip(int resolution)
   cairo_t* cr;
   cairo_surface_t* s = Canvas(kOverW, kOverH * 2, resolution, &cr);
   const double x = 96, y = 4, segW = 34, segH = 19;
-  const char* names[2] = {"1x", "16x"};
+  const char* const* names = VARNOKDescription::kOversamplingLabels;
   for (int frame = 0; frame < 2; ++frame)
   {
     const double top = y + frame * kOverH;

@@ -170,6 +170,32 @@ INSTANTIATE_TEST_SUITE_P(
                  0}),
     [](const ::testing::TestParamInfo<NormCase>& info) { return "case" + std::to_string(info.index); });
 
+// The one stepping rule every plain value from a host or UI goes through:
+// whole steps for the stepped kinds (half rounds up, from any minimum), any
+// value of a double parameter as it is, NaN passed on for Set to ignore.
+TEST(Param, SteppedRoundsOnlyTheSteppedKinds)
+{
+  IParam stepped, signedStepped, plain;
+  stepped.InitInt("i", 0, 0, 6);
+  signedStepped.InitInt("s", 0, -3, 3);
+  plain.InitDouble("d", 0, -30, 30, 0.01);
+  const struct
+  {
+    const IParam& param;
+    double in, out;
+  } cases[] = {
+      {stepped, 2.5, 3.0},
+      {stepped, 2.49, 2.0},
+      {stepped, -0.4, 0.0},
+      {stepped, 9.0, 9.0},  // Set holds it to the range afterwards
+      {signedStepped, -2.5, -2.0},
+      {signedStepped, -2.51, -3.0},
+      {plain, 1.234567, 1.234567},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.param.Stepped(c.in), c.out) << c.param.GetNameForHost() << " " << c.in;
+  EXPECT_TRUE(std::isnan(stepped.Stepped(std::nan(""))));
+}
+
 TEST(Param, ConversionsWithoutStoring)
 {
   IParam p;

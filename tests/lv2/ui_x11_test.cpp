@@ -225,6 +225,10 @@ TEST_F(LV2UIHost, EmbedsTheEditorAndFollowsPortEvents)
   // A value beyond the range is held to it.
   descriptor->port_event(handle, boostPort, sizeof(float), 0, &huge);
   EXPECT_EQ(BoostKnob()->GetValue(), 1.0);
+  // A stepped parameter takes the nearest whole step, as in the plug-in.
+  const float between = 2.6f;
+  descriptor->port_event(handle, Model()->Layout().Control(VARNOK::kFrequency), sizeof(float), 0, &between);
+  EXPECT_EQ(Model()->GetParam(VARNOK::kFrequency)->Value(), 3.0);
   // The UI never writes back what the host told it.
   EXPECT_TRUE(calls.empty());
 }

@@ -2,12 +2,14 @@
 
 #include <new>
 
+#include "framework/vst3/RefCountedObject.h"
+
 using namespace Steinberg;
 using namespace Steinberg::Linux;
 
 // The object the host's loop holds: its callbacks reach the client until
 // Disconnect.
-class RunLoopBridge::Handler final : public ITimerHandler, public IEventHandler
+class RunLoopBridge::Handler final : public RefCountedObject<ITimerHandler, IEventHandler>
 {
 public:
   explicit Handler(Client* client) : mClient(client) {}
@@ -17,34 +19,8 @@ public:
   void PLUGIN_API onTimer() override { Call(&Client::OnTick); }
   void PLUGIN_API onFDIsSet(FileDescriptor) override { Call(&Client::OnFdReady); }
 
-  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-  {
-    if (!obj) return kInvalidArgument;
-    if (FUnknownPrivate::iidEqual(iid, FUnknown_iid) || FUnknownPrivate::iidEqual(iid, ITimerHandler_iid))
-    {
-      addRef();
-      *obj = static_cast<ITimerHandler*>(this);
-      return kResultOk;
-    }
-    if (FUnknownPrivate::iidEqual(iid, IEventHandler_iid))
-    {
-      addRef();
-      *obj = static_cast<IEventHandler*>(this);
-      return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-  }
-  uint32 PLUGIN_API addRef() override { return ++mRefCount; }
-  uint32 PLUGIN_API release() override
-  {
-    const uint32 left = --mRefCount;
-    if (left == 0) delete this;
-    return left;
-  }
-
 private:
-  ~Handler() = default;
+  ~Handler() override = default;
 
   void Call(void (Client::*entry)())
   {
@@ -56,7 +32,6 @@ private:
     release();
   }
 
-  std::atomic<uint32> mRefCount{1};
   Client* mClient;
 };
 

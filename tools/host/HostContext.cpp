@@ -1,8 +1,7 @@
 #include "tools/host/HostContext.h"
 
+#include "framework/vst3/RefCountedObject.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
-
-#include <atomic>
 
 namespace vst3host {
 
@@ -27,7 +26,7 @@ public:
 
 // A command-line host shows nothing, so edits and restart requests are
 // simply acknowledged.
-class ComponentHandler : public IComponentHandler
+class ComponentHandler : public RefCountedObject<IComponentHandler>
 {
 public:
   tresult PLUGIN_API beginEdit(ParamID) override { return kResultOk; }
@@ -35,28 +34,8 @@ public:
   tresult PLUGIN_API endEdit(ParamID) override { return kResultOk; }
   tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
 
-  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-  {
-    if (FUnknownPrivate::iidEqual(iid, IComponentHandler::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-    {
-      addRef();
-      *obj = static_cast<IComponentHandler*>(this);
-      return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-  }
-  uint32 PLUGIN_API addRef() override { return ++mRefs; }
-  uint32 PLUGIN_API release() override
-  {
-    const uint32 left = --mRefs;
-    if (left == 0) delete this;
-    return left;
-  }
-
 private:
-  virtual ~ComponentHandler() = default;
-  std::atomic<uint32> mRefs{1};
+  ~ComponentHandler() override = default;
 };
 
 }  // namespace

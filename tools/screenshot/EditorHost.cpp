@@ -54,25 +54,6 @@ IContextMenu* PLUGIN_API RecordingComponentHandler::createContextMenu(IPlugView*
   return nullptr;  // no menu: the plug-in shows nothing
 }
 
-tresult PLUGIN_API RecordingComponentHandler::queryInterface(const TUID iid, void** obj)
-{
-  if (!obj) return kInvalidArgument;
-  if (FUnknownPrivate::iidEqual(iid, FUnknown_iid) || FUnknownPrivate::iidEqual(iid, IComponentHandler_iid))
-  {
-    addRef();
-    *obj = static_cast<IComponentHandler*>(this);
-    return kResultOk;
-  }
-  if (FUnknownPrivate::iidEqual(iid, IComponentHandler3_iid))
-  {
-    addRef();
-    *obj = static_cast<IComponentHandler3*>(this);
-    return kResultOk;
-  }
-  *obj = nullptr;
-  return kNoInterface;
-}
-
 // ---- frame ----
 
 tresult PLUGIN_API HostPlugFrame::resizeView(IPlugView* view, ViewRect* newSize)
@@ -85,16 +66,8 @@ tresult PLUGIN_API HostPlugFrame::resizeView(IPlugView* view, ViewRect* newSize)
 
 tresult PLUGIN_API HostPlugFrame::queryInterface(const TUID iid, void** obj)
 {
-  if (!obj) return kInvalidArgument;
-  if (FUnknownPrivate::iidEqual(iid, FUnknown_iid) || FUnknownPrivate::iidEqual(iid, IPlugFrame_iid))
-  {
-    addRef();
-    *obj = static_cast<IPlugFrame*>(this);
-    return kResultOk;
-  }
-  if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop_iid)) return mLoop->queryInterface(iid, obj);
-  *obj = nullptr;
-  return kNoInterface;
+  if (obj && FUnknownPrivate::iidEqual(iid, Linux::IRunLoop_iid)) return mLoop->queryInterface(iid, obj);
+  return MemberObject<IPlugFrame>::queryInterface(iid, obj);
 }
 
 // ---- host ----

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PollRunLoop.h"
+#include "framework/vst3/RefCountedObject.h"
 #include "plugin/VARNOK/VARNOKLayout.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -40,7 +41,8 @@ struct EditRecord
   double value;
 };
 
-class RecordingComponentHandler : public Steinberg::Vst::IComponentHandler, public Steinberg::Vst::IComponentHandler3
+class RecordingComponentHandler
+  : public MemberObject<Steinberg::Vst::IComponentHandler, Steinberg::Vst::IComponentHandler3>
 {
 public:
   Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
@@ -50,23 +52,18 @@ public:
   Steinberg::Vst::IContextMenu* PLUGIN_API createContextMenu(Steinberg::IPlugView* view,
                                                              const Steinberg::Vst::ParamID* id) override;
 
-  Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-  Steinberg::uint32 PLUGIN_API addRef() override { return ++mRefs; }
-  Steinberg::uint32 PLUGIN_API release() override { return --mRefs; }
-
   std::vector<EditRecord> records;
   // Called after each record is stored (a host reacting to an edit).
   std::function<void(const EditRecord&)> onRecord;
 
 private:
   void Add(EditRecord r);
-  Steinberg::uint32 mRefs = 1;
 };
 
 // The frame the host gives the view; it also answers the run loop. A resize
 // request first goes to onResize (the host resizing its window), then to
 // the view's onSize, as hosts do.
-class HostPlugFrame : public Steinberg::IPlugFrame
+class HostPlugFrame : public MemberObject<Steinberg::IPlugFrame>
 {
 public:
   explicit HostPlugFrame(PollRunLoop* loop) : mLoop(loop) {}
@@ -74,12 +71,9 @@ public:
   int resizeRequests = 0;
   Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override;
   Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-  Steinberg::uint32 PLUGIN_API addRef() override { return ++mRefs; }
-  Steinberg::uint32 PLUGIN_API release() override { return --mRefs; }
 
 private:
   PollRunLoop* mLoop;
-  Steinberg::uint32 mRefs = 1;
 };
 
 class EditorHost

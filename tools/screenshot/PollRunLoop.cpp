@@ -15,19 +15,6 @@ PollRunLoop::~PollRunLoop()
     if (h.alive) h.handler->release();
 }
 
-tresult PLUGIN_API PollRunLoop::queryInterface(const TUID iid, void** obj)
-{
-  if (!obj) return kInvalidArgument;
-  if (FUnknownPrivate::iidEqual(iid, FUnknown_iid) || FUnknownPrivate::iidEqual(iid, IRunLoop_iid))
-  {
-    addRef();
-    *obj = static_cast<IRunLoop*>(this);
-    return kResultOk;
-  }
-  *obj = nullptr;
-  return kNoInterface;
-}
-
 tresult PLUGIN_API PollRunLoop::registerEventHandler(IEventHandler* handler, FileDescriptor fd)
 {
   if (!handler || fd < 0) return kInvalidArgument;

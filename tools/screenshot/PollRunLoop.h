@@ -10,9 +10,10 @@
 #include <functional>
 #include <vector>
 
+#include "framework/vst3/RefCountedObject.h"
 #include "pluginterfaces/gui/iplugview.h"
 
-class PollRunLoop : public Steinberg::Linux::IRunLoop
+class PollRunLoop : public MemberObject<Steinberg::Linux::IRunLoop>
 {
 public:
   using Clock = std::chrono::steady_clock;
@@ -31,10 +32,7 @@ public:
 
   // The loop lives on the stack of its owner; references are counted so a
   // test can see that every one taken was given back.
-  Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-  Steinberg::uint32 PLUGIN_API addRef() override { return ++mRefs; }
-  Steinberg::uint32 PLUGIN_API release() override { return --mRefs; }
-  int RefsHeld() const { return static_cast<int>(mRefs) - 1; }
+  int RefsHeld() const { return static_cast<int>(RefCount()) - 1; }
 
   // Serves timers and descriptors for `ms` milliseconds.
   void RunFor(int ms);
@@ -69,7 +67,6 @@ private:
   };
   void Compact();
 
-  Steinberg::uint32 mRefs = 1;
   std::vector<Timer> mTimers;
   std::vector<FdHandler> mHandlers;
   int mTimerCalls = 0;

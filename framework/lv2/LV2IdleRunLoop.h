@@ -21,7 +21,6 @@ public:
 
   // One idle call of the host.
   void Idle();
-  bool HasClient() const { return mClient != nullptr; }
 
 private:
   ~LV2IdleRunLoop() = default;

@@ -2,6 +2,7 @@
 // connections, attaching the host's arrays, and running a block through the
 // plug-in or the pass-through, in pieces of at most the block size.
 #include <cstring>
+#include <type_traits>
 
 #include "framework/IEffectBase.h"
 
@@ -29,6 +30,32 @@ void VisitChannels(const PtrList<Channel>& list, int idx, int n, Visit&& visit)
   const long long last = static_cast<long long>(idx) + n;
   const int end = static_cast<int>(last < count ? last : count);
   for (int i = idx < 0 ? 0 : idx; i < end; ++i) visit(*list.Get(i));
+}
+
+// Gives each connected channel of [idx, idx + n) the next of the host's
+// arrays: a 64-bit one is read or written in place, a 32-bit one goes
+// through the channel's scratch buffer, converted piece by piece when the
+// block is processed. The channel keeps only the kind attached last.
+template <class Channel, class Sample>
+void AttachHostArrays(const PtrList<Channel>& list, int idx, int n, Sample** ppData, double* Channel::*host64,
+                      float* Channel::*host32, double** Channel::*slot)
+{
+  if (!ppData) return;
+  VisitChannels(list, idx, n, [&](Channel& ch) {
+    if (!ch.mConnected) return;
+    if constexpr (std::is_same_v<Sample, double>)
+    {
+      ch.*host64 = *ppData++;
+      ch.*host32 = nullptr;
+      *(ch.*slot) = ch.*host64;
+    }
+    else
+    {
+      ch.*host32 = *ppData++;
+      ch.*host64 = nullptr;
+      *(ch.*slot) = ch.mScratchBuf.Get();
+    }
+  });
 }
 
 }  // namespace
@@ -124,47 +151,22 @@ void IEffectBase::SetOutputChannelConnections(int idx, int n, bool connected)
 
 void IEffectBase::AttachInputBuffers(int idx, int n, double** ppData, int /*nFrames*/)
 {
-  if (!ppData) return;
-  VisitChannels(mInChannels, idx, n, [&ppData](InChannel& ch) {
-    if (!ch.mConnected) return;
-    ch.mHost64 = *ppData++;
-    ch.mHost32 = nullptr;
-    *ch.mSrc = ch.mHost64;
-  });
+  AttachHostArrays(mInChannels, idx, n, ppData, &InChannel::mHost64, &InChannel::mHost32, &InChannel::mSrc);
 }
 
 void IEffectBase::AttachInputBuffers(int idx, int n, float** ppData, int /*nFrames*/)
 {
-  if (!ppData) return;
-  VisitChannels(mInChannels, idx, n, [&ppData](InChannel& ch) {
-    if (!ch.mConnected) return;
-    // Converted piece by piece when the block is processed.
-    ch.mHost32 = *ppData++;
-    ch.mHost64 = nullptr;
-    *ch.mSrc = ch.mScratchBuf.Get();
-  });
+  AttachHostArrays(mInChannels, idx, n, ppData, &InChannel::mHost64, &InChannel::mHost32, &InChannel::mSrc);
 }
 
 void IEffectBase::AttachOutputBuffers(int idx, int n, double** ppData)
 {
-  if (!ppData) return;
-  VisitChannels(mOutChannels, idx, n, [&ppData](OutChannel& ch) {
-    if (!ch.mConnected) return;
-    ch.mHost64 = *ppData++;
-    ch.mFDest = nullptr;
-    *ch.mDest = ch.mHost64;
-  });
+  AttachHostArrays(mOutChannels, idx, n, ppData, &OutChannel::mHost64, &OutChannel::mFDest, &OutChannel::mDest);
 }
 
 void IEffectBase::AttachOutputBuffers(int idx, int n, float** ppData)
 {
-  if (!ppData) return;
-  VisitChannels(mOutChannels, idx, n, [&ppData](OutChannel& ch) {
-    if (!ch.mConnected) return;
-    ch.mFDest = *ppData++;
-    ch.mHost64 = nullptr;
-    *ch.mDest = ch.mScratchBuf.Get();
-  });
+  AttachHostArrays(mOutChannels, idx, n, ppData, &OutChannel::mHost64, &OutChannel::mFDest, &OutChannel::mDest);
 }
 
 // ---- processing ----

@@ -218,6 +218,17 @@ void IEffectBase::RedrawParamControls()
     if (const IParam* param = GetParam(i)) mGraphics->SetParameterFromPlug(i, param->Value(), false);
 }
 
+void IEffectBase::ConnectChannelsAndMakeDelay()
+{
+  SetInputChannelConnections(0, NInChannels(), true);
+  SetOutputChannelConnections(0, NOutChannels(), true);
+  if (NInChannels() > 0 && !mDelay)
+  {
+    mDelay = new (std::nothrow) ChannelDelayLine(NInChannels(), NOutChannels());
+    if (mDelay) mDelay->SetDelay(mLatency);
+  }
+}
+
 void IEffectBase::SetLatency(int samples)
 {
   mLatency = samples;

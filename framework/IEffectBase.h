@@ -241,6 +241,10 @@ protected:
 
   // The base's own copy of inputs to outputs, never the plug-in's override.
   void CopyInputsToOutputs(double** inputs, double** outputs, int nFrames);
+  // What every format binding's constructor does first: connects every
+  // channel and, when there is an input, creates the pass-through delay at
+  // the latency.
+  void ConnectChannelsAndMakeDelay();
 
   PtrList<ChannelIO> mChannelIO{true};
   RecursiveMutex mMutex;

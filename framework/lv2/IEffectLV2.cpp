@@ -37,13 +37,7 @@ IEffectLV2::IEffectLV2(IEffectInstanceInfo /*instanceInfo*/, int nParams, const 
   mLayout.nIn = NInChannels();
   mLayout.nOut = NOutChannels();
   mLayout.nParams = NParams();
-  SetInputChannelConnections(0, NInChannels(), true);
-  SetOutputChannelConnections(0, NOutChannels(), true);
-  if (NInChannels() > 0)
-  {
-    mDelay = new (std::nothrow) ChannelDelayLine(NInChannels(), NOutChannels());
-    if (mDelay) mDelay->SetDelay(latency);
-  }
+  ConnectChannelsAndMakeDelay();
   // Zeroed, so a port the host never connects reads as not connected.
   mAudioIn.Resize(mLayout.nIn);
   mAudioOut.Resize(mLayout.nOut);

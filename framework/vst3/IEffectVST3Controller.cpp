@@ -33,14 +33,7 @@ IEffectVST3::IEffectVST3(IEffectInstanceInfo /*instanceInfo*/, int nParams, cons
                 latency, plugDoesMidi, plugDoesChunks, plugIsInst, kAPIVST3),
     mSidechainChannels(nSidechainChannels)
 {
-  SetInputChannelConnections(0, NInChannels(), true);
-  SetOutputChannelConnections(0, NOutChannels(), true);
-
-  if (NInChannels() > 0)
-  {
-    mDelay = new (std::nothrow) ChannelDelayLine(NInChannels(), NOutChannels());
-    if (mDelay) mDelay->SetDelay(latency);
-  }
+  ConnectChannelsAndMakeDelay();
 
   SetInputBusLabel(0, "Main Input");
   if (mSidechainChannels) SetInputBusLabel(1, "Aux Input");

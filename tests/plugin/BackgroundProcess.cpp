@@ -1,4 +1,4 @@
-#include "tests/lv2/BackgroundProcess.h"
+#include "tests/plugin/BackgroundProcess.h"
 
 #include <signal.h>
 #include <sys/wait.h>

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "tests/AllocationCount.h"
-#include "tests/lv2/LV2TestHost.h"
+#include "tests/plugin/LV2TestHost.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "plugin/VARNOK/VARNOKLayout.h"
 #include "tests/tools/host/HostTestAudio.h"
 #include "tests/tools/host/RunProcess.h"
-#include "tests/lv2/BackgroundProcess.h"
+#include "tests/plugin/BackgroundProcess.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/lv2/LV2TestHost.h"
+#include "tests/plugin/LV2TestHost.h"
 
 using lv2test::Host;
 using lv2test::Offer;

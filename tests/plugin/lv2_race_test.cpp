@@ -7,7 +7,7 @@
 #include <cmath>
 #include <thread>
 
-#include "tests/lv2/LV2TestHost.h"
+#include "tests/plugin/LV2TestHost.h"
 
 TEST(LV2Threads, SaveBesideRunSeesWholeStates)
 {

@@ -1,6 +1,6 @@
 #pragma once
-// Any VST 3 effect with its parameter hook and its processing observed: the
-// calls are recorded before the effect's own run.
+// Any effect (on any format binding) with its parameter hook and its
+// processing observed: the calls are recorded before the effect's own run.
 #include <utility>
 #include <vector>
 

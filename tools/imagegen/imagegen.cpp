@@ -19,6 +19,7 @@
 #include "plugin/VARNOK/VARNOKDescription.h"
 #include "plugin/VARNOK/VARNOKInfo.h"
 #include "plugin/VARNOK/VARNOKLayout.h"
+#include "tools/BuildStep.h"
 
 namespace {
 
@@ -475,13 +476,47 @@ std::string FileName(const char* layoutFile, int resolution)
   return file.Get();
 }
 
-bool Save(cairo_surface_t* s, const std::string& folder, const std::string& name)
+// Writes the picture and releases it; false, with the path in *error, when
+// it could not be written.
+bool Save(cairo_surface_t* s, const std::string& folder, const std::string& name, std::string* error)
 {
   const std::string path = folder + "/" + name;
-  const bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
-                  cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
-  if (!ok) std::fprintf(stderr, "varnok_imagegen: cannot write %s\n", path.c_str());
+  const bool ok =
+      cairo_surface_status(s) == CAIRO_STATUS_SUCCESS && BuildStep::WriteThenRename(path, [s](const std::string& part) {
+        return cairo_surface_write_to_png(s, part.c_str()) == CAIRO_STATUS_SUCCESS;
+      });
+  if (!ok) *error += (error->empty() ? "cannot write " : ", ") + path;
   cairo_surface_destroy(s);
+  return ok;
+}
+
+// Draws every picture at both resolutions into `out`; a picture that cannot
+// be written does not keep the others from being drawn.
+bool DrawPictures(const std::string& out, std::string* error)
+{
+  bool ok = true;
+  for (int res : {1, 2})
+  {
+    ok = Save(BackgroundPicture(res), out, FileName(kBackground.file, res), error) && ok;
+    ok = Save(KnobStrip(res, kBigW, kBigH, kBoostKnob.frames, kBigCX, kBigCY, kBigBody, kBigArc, false),
+              out,
+              FileName(kBoostKnob.file, res),
+              error) &&
+         ok;
+    ok = Save(KnobStrip(res, kBigW, kBigH, kFrequencyKnob.frames, kBigCX, kBigCY, kBigBody, kBigArc, false),
+              out,
+              FileName(kFrequencyKnob.file, res),
+              error) &&
+         ok;
+    ok = Save(KnobStrip(res, kSmallW, kSmallH, kOutputKnob.frames, kSmallCX, kSmallCY, kSmallBody, kSmallArc, true),
+              out,
+              FileName(kOutputKnob.file, res),
+              error) &&
+         ok;
+    ok = Save(OversamplingStrip(res), out, FileName(kOversamplingSwitch.file, res), error) && ok;
+    ok = Save(BypassStrip(res), out, FileName(kBypassSwitch.file, res), error) && ok;
+  }
+
   return ok;
 }
 
@@ -489,35 +524,9 @@ bool Save(cairo_surface_t* s, const std::string& folder, const std::string& name
 
 int main(int argc, char** argv)
 {
-  if (argc != 2)
-  {
-    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-    return 2;
-  }
-  const std::string out = argv[1];
-
-  bool ok = true;
-  for (int res : {1, 2})
-  {
-    ok = Save(BackgroundPicture(res), out, FileName(kBackground.file, res)) && ok;
-    ok = Save(KnobStrip(res, kBigW, kBigH, kBoostKnob.frames, kBigCX, kBigCY, kBigBody, kBigArc, false),
-              out,
-              FileName(kBoostKnob.file, res)) &&
-         ok;
-    ok = Save(KnobStrip(res, kBigW, kBigH, kFrequencyKnob.frames, kBigCX, kBigCY, kBigBody, kBigArc, false),
-              out,
-              FileName(kFrequencyKnob.file, res)) &&
-         ok;
-    ok = Save(KnobStrip(res, kSmallW, kSmallH, kOutputKnob.frames, kSmallCX, kSmallCY, kSmallBody, kSmallArc, true),
-              out,
-              FileName(kOutputKnob.file, res)) &&
-         ok;
-    ok = Save(OversamplingStrip(res), out, FileName(kOversamplingSwitch.file, res)) && ok;
-    ok = Save(BypassStrip(res), out, FileName(kBypassSwitch.file, res)) && ok;
-  }
-
+  const int result = BuildStep::Main(argc, argv, "varnok_imagegen", "output folder", DrawPictures);
   // Release the font caches so leak checkers see a clean exit.
   cairo_debug_reset_static_data();
   FcFini();
-  return ok ? 0 : 1;
+  return result;
 }

@@ -7,47 +7,33 @@
 #include <string>
 
 #include "ModuleInfo.h"
+#include "tools/BuildStep.h"
 
 namespace {
 
-int Fail(const std::string& message)
-{
-  std::fprintf(stderr, "varnok_moduleinfo: %s\n", message.c_str());
-  return 1;
-}
-
-// Written beside the target and renamed over it, so a host never reads half
-// a file.
 bool WriteText(const std::string& path, const std::string& text)
 {
-  const std::string partial = path + ".partial";
-  FILE* f = std::fopen(partial.c_str(), "wb");
+  FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0 || !written || std::rename(partial.c_str(), path.c_str()) != 0)
-  {
-    std::remove(partial.c_str());
-    return false;
-  }
-  return true;
+  const bool whole = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && whole;
+}
+
+bool WriteModuleInfo(const std::string& bundle, std::string* error)
+{
+  vst3host::PluginModule module;
+  if (!module.Load(bundle, error)) return false;
+  const std::string text =
+      DescribeModule(module, bundle).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  const std::string path = bundle + "/Contents/Resources/moduleinfo.json";
+  if (BuildStep::WriteThenRename(path, [&text](const std::string& part) { return WriteText(part, text); })) return true;
+  *error = "cannot write " + path;
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-  if (argc != 2)
-  {
-    std::fprintf(stderr, "usage: %s <NAME.vst3 bundle folder>\n", argv[0]);
-    return 2;
-  }
-  const std::string bundle = argv[1];
-  std::string error;
-  vst3host::PluginModule module;
-  if (!module.Load(bundle, &error)) return Fail(error);
-  const std::string text =
-      DescribeModule(module, bundle).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-  const std::string path = bundle + "/Contents/Resources/moduleinfo.json";
-  if (!WriteText(path, text)) return Fail("cannot write " + path);
-  return 0;
+  return BuildStep::Main(argc, argv, "varnok_moduleinfo", "NAME.vst3 bundle folder", WriteModuleInfo);
 }

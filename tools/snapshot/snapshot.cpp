@@ -18,15 +18,10 @@
 #include "framework/raster/RasterImage.h"
 #include "plugin/VARNOK/VARNOKVST3.h"
 #include "plugin/VARNOK/VARNOKFactoryRecords.h"
+#include "tools/BuildStep.h"
 #include "tools/host/PresetFile.h"
 
 namespace {
-
-int Fail(const std::string& message)
-{
-  std::fprintf(stderr, "varnok_snapshot: %s\n", message.c_str());
-  return 1;
-}
 
 // The opaque back buffer as 0xRRGGBB words.
 std::vector<uint32_t> Pixels(const RasterImage& image)
@@ -57,7 +52,9 @@ bool WriteSnapshot(IGraphics& graphics, double scale, const std::string& folder,
     return false;
   }
   const std::string path = folder + "/" + SnapshotFileName(classId, scale);
-  if (!WritePNG(path, Pixels(*back), back->getWidth(), back->getHeight()))
+  const std::vector<uint32_t> pixels = Pixels(*back);
+  if (!BuildStep::WriteThenRename(
+          path, [&](const std::string& part) { return WritePNG(part, pixels, back->getWidth(), back->getHeight()); }))
   {
     *error = "cannot write " + path;
     return false;
@@ -65,24 +62,25 @@ bool WriteSnapshot(IGraphics& graphics, double scale, const std::string& folder,
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Draws the editor at its defaults, at both scales, into the bundle's
+// snapshot folder.
+bool WriteSnapshots(const std::string& bundle, std::string* error)
 {
-  if (argc != 2)
-  {
-    std::fprintf(stderr, "usage: %s <VARNOK.vst3 bundle folder>\n", argv[0]);
-    return 2;
-  }
-  const std::string bundle = argv[1];
   const std::string folder = bundle + "/Contents/Resources/" + kSnapshotFolder;
   mkdir(folder.c_str(), 0755);
   struct stat info
   {};
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return Fail("cannot create " + folder);
-  if (!RegisterBundle(kVARNOKBundleID, bundle.c_str())) return Fail("cannot register " + bundle);
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+  {
+    *error = "cannot create " + folder;
+    return false;
+  }
+  if (!RegisterBundle(kVARNOKBundleID, bundle.c_str()))
+  {
+    *error = "cannot register " + bundle;
+    return false;
+  }
 
-  std::string error;
   bool written = false;
   if (VARNOK* plug = MakePlug())
   {
@@ -90,15 +88,22 @@ int main(int argc, char** argv)
     plug->initialize(nullptr);
     const std::string classId = vst3host::ClassIdToHex(VARNOKFactoryRecords::ComponentClass().cid);
     if (IGraphics* graphics = GetGraphics(plug))
-      written = WriteSnapshot(*graphics, 1.0, folder, classId, &error) &&
-                WriteSnapshot(*graphics, 2.0, folder, classId, &error);
+      written = WriteSnapshot(*graphics, 1.0, folder, classId, error) &&
+                WriteSnapshot(*graphics, 2.0, folder, classId, error);
     else
-      error = "no editor: its pictures are missing from " + bundle + "/Contents/Resources";
+      *error = "no editor: its pictures are missing from " + bundle + "/Contents/Resources";
     plug->terminate();
     plug->release();
   }
   else
-    error = "cannot create the plug-in";
+    *error = "cannot create the plug-in";
   UnregisterBundle(kVARNOKBundleID);
-  return written ? 0 : Fail(error);
+  return written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  return BuildStep::Main(argc, argv, "varnok_snapshot", "VARNOK.vst3 bundle folder", WriteSnapshots);
 }

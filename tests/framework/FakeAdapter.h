@@ -47,16 +47,7 @@ public:
 
   // What the adapter's constructor does: connect everything, create the
   // pass-through delay.
-  void ConnectAllAndCreateDelay()
-  {
-    SetInputChannelConnections(0, NInChannels(), true);
-    SetOutputChannelConnections(0, NOutChannels(), true);
-    if (NInChannels() > 0)
-    {
-      mDelay = new ChannelDelayLine(NInChannels(), NOutChannels());
-      mDelay->SetDelay(mLatency);
-    }
-  }
+  void ConnectAllAndCreateDelay() { ConnectChannelsAndMakeDelay(); }
 
   double* InSlot(int ch) { return mInData.Get()[ch]; }
   double* OutSlot(int ch) { return mOutData.Get()[ch]; }

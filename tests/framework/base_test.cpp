@@ -461,6 +461,44 @@ TEST(Base, NoGraphicsObjectSkipsEveryPush)
   EXPECT_EQ(plug.GetGUI(), nullptr);
 }
 
+// An editor as the base sees it: only what IEditorLink carries, recorded in
+// order. The core links no graphics, so this is all an editor can be to it.
+class RecordingEditor : public IEditorLink
+{
+public:
+  explicit RecordingEditor(std::vector<std::string>* log) : mLog(log) {}
+  ~RecordingEditor() override { mLog->push_back("deleted"); }
+  void SetParameterFromPlug(int paramIdx, double value, bool normalized) override
+  {
+    mLog->push_back(std::to_string(paramIdx) + (normalized ? " n " : " p ") + std::to_string(value));
+  }
+  void PrepDraw() override { mLog->push_back("prep"); }
+
+private:
+  std::vector<std::string>* mLog;
+};
+
+TEST(Base, AnAttachedEditorGetsNormalizedValuesThenPrepDrawPlainValuesOnRedrawAndIsDeletedWithThePlugIn)
+{
+  std::vector<std::string> log;
+  {
+    FakeAdapter plug(2);
+    plug.GetParam(0)->InitDouble("a", 5.0, 0.0, 10.0, 0.1);
+    plug.GetParam(1)->InitInt("b", 3, 0, 6);
+    auto* editor = new RecordingEditor(&log);
+    plug.AttachGraphics(editor);
+    EXPECT_EQ(plug.GetGUI(), editor);
+    EXPECT_EQ(log, (std::vector<std::string>{"0 n 0.500000", "1 n 0.500000", "prep"}));
+    log.clear();
+    plug.AttachGraphics(nullptr);  // keeps the editor
+    EXPECT_EQ(plug.GetGUI(), editor);
+    plug.RedrawParamControls();
+    EXPECT_EQ(log, (std::vector<std::string>{"0 p 5.000000", "1 p 3.000000"}));
+    log.clear();
+  }
+  EXPECT_EQ(log, std::vector<std::string>{"deleted"});
+}
+
 TEST(Base, BusLabels)
 {
   FakeAdapter plug;

@@ -83,4 +83,34 @@ TEST(RecursiveMutex, SameThreadReentersOtherThreadWaits)
   EXPECT_FALSE(acquired);
 }
 
+// The audio thread's way in: a try that never waits, re-entering when the
+// thread already holds the mutex, and a mutex that is free again only after
+// the last of the nested holds ends.
+TEST(RecursiveMutex, TryLockReentersForTheOwnerFailsForOthersAndUnwindsWhole)
+{
+  RecursiveMutex m;
+  auto freeElsewhere = [&m] {
+    bool got = false;
+    std::thread t([&] {
+      RecursiveMutex::TryLock probe(m);
+      got = probe.Owns();
+    });
+    t.join();
+    return got;
+  };
+  {
+    RecursiveMutex::TryLock first(m);
+    ASSERT_TRUE(first.Owns());
+    {
+      RecursiveMutex::TryLock again(m);
+      EXPECT_TRUE(again.Owns());
+      RecursiveMutex::Lock nested(m);
+      EXPECT_FALSE(freeElsewhere());
+    }
+    EXPECT_FALSE(freeElsewhere()) << "the outer hold still counts";
+  }
+  EXPECT_TRUE(freeElsewhere());
+  EXPECT_TRUE(freeElsewhere()) << "a probe's own hold ended with it";
+}
+
 }  // namespace

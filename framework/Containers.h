@@ -64,6 +64,16 @@ public:
   // Returns the size actually held (the old one when memory ran out).
   int Resize(int newSize) { return mBytes.Resize(newSize); }
   void Clear() { mBytes.Resize(0); }
+  // Makes room for nBytes more without changing the contents, so that
+  // appending them later allocates nothing; false when memory ran out.
+  bool Reserve(int nBytes)
+  {
+    const int oldSize = Size();
+    if (nBytes < 0 || nBytes > (1 << 30) - oldSize) return false;
+    const bool grown = mBytes.Resize(oldSize + nBytes) == oldSize + nBytes;
+    mBytes.Resize(oldSize);
+    return grown;
+  }
 
   bool IsEqual(const ByteChunk& other) const
   {

@@ -7,6 +7,9 @@
 bool IEffectBase::SerializeParams(ByteChunk* pChunk)
 {
   if (!pChunk) return false;
+  // The room is made before the mutex is taken, so the appends under it
+  // allocate nothing.
+  if (!pChunk->Reserve(NParams() * static_cast<int>(sizeof(double)))) return false;
   RecursiveMutex::Lock lock(mMutex);
   for (int i = 0, n = NParams(); i < n; ++i)
   {

@@ -194,11 +194,16 @@ bool IEffectBase::CompareState(const unsigned char* incomingState, int startPos)
 
 void IEffectBase::SetParameterFromGUI(int paramIdx, double normalizedValue)
 {
-  RecursiveMutex::Lock lock(mMutex);
   IParam* param = GetParam(paramIdx);
   if (!param) return;
-  param->SetNormalized(normalizedValue);
+  {
+    RecursiveMutex::Lock lock(mMutex);
+    param->SetNormalized(normalizedValue);
+  }
+  // A host may block in its edit call: a block trying the mutex meanwhile
+  // must find it free.
   InformHostOfParamChange(paramIdx, normalizedValue);
+  RecursiveMutex::Lock lock(mMutex);
   OnParamChange(paramIdx);
 }
 

@@ -4,6 +4,14 @@
 // EHost enumerations and the ChannelIO, InChannel and OutChannel structs.
 // Definitions: IEffectBase.cpp, IEffectBaseBuffers.cpp (buffers) and
 // IEffectBaseState.cpp (chunk, presets).
+//
+// Threads: the main thread changes parameters (editor, state restore) under
+// the mutex, in sections that allocate nothing and call no host function.
+// The adapters' block calls only try the mutex: a block that gets it applies
+// the host's changes and reads the shared values under it; one that does not
+// (the main thread is inside such a section) runs on the values the plug-in
+// read in its last block, RunsOnLastValues() true, and the adapter keeps the
+// host's changes for the next block.
 #pragma once
 
 #include "framework/ChannelDelayLine.h"
@@ -126,7 +134,8 @@ public:
   virtual bool HostRequestingAboutBox() { return false; }
   virtual void OnHostIdentified() {}
   virtual void PopupHostContextMenuForParam(int /*paramIdx*/, int /*x*/, int /*y*/) {}
-  // Under the mutex: set the parameter, tell the host, then the plug-in.
+  // Sets the parameter, tells the host (without the mutex: the host may
+  // block), then the plug-in (under the mutex).
   virtual void SetParameterFromGUI(int paramIdx, double normalizedValue);
   virtual void BeginInformHostOfParamChange(int paramIdx) = 0;                     // adapter
   virtual void InformHostOfParamChange(int paramIdx, double normalizedValue) = 0;  // adapter
@@ -230,6 +239,10 @@ public:
   int GetLatency() const { return mLatency; }
   int GetTailSize() const { return mTailSize; }
   RecursiveMutex& GetMutex() { return mMutex; }
+  // Audio thread: true while a block runs without the mutex, so the plug-in
+  // must not read what the main thread writes under it and processes with
+  // what it read last.
+  bool RunsOnLastValues() const { return mRunsOnLastValues; }
   // The attached editor, or null.
   IEditorLink* GetGUI() const { return mGraphics; }
 
@@ -248,6 +261,7 @@ protected:
 
   PtrList<ChannelIO> mChannelIO{true};
   RecursiveMutex mMutex;
+  bool mRunsOnLastValues = false;  // written and read by the audio thread only
   char mEffectName[kMaxNameLen];
   char mProductName[kMaxNameLen];
   char mMfrName[kMaxNameLen];

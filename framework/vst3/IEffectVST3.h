@@ -5,12 +5,19 @@
 // process calls, applies host automation, carries the state stream and
 // forwards the editor's edits to the host.
 //
-// Threads: process() runs on the host's audio thread under the base's mutex;
-// everything else, setActive, setupProcessing and setBusArrangements
-// included, on the host's main thread. The state calls and the editor's
-// SetParameterFromGUI take the same mutex. Controller-side parameter calls
-// take no lock: IParam values are atomic, and the host-bypass value the
-// controller answers is an atomic of its own (mHostBypass).
+// Threads: process() runs on the host's audio thread and never waits: it
+// only tries the base's mutex. With it, the block applies the host's
+// parameter changes (and any an earlier block kept) and runs under it;
+// without it (the main thread is restoring a state or applying an editor
+// change), the block keeps the last point of each queue for the next block
+// and runs on the values of its last block (IEffectBase::RunsOnLastValues).
+// Everything else, setActive, setupProcessing and setBusArrangements
+// included, runs on the host's main thread. The state calls and the
+// editor's SetParameterFromGUI take the mutex only to read or apply values:
+// streams are read and written and the host is told outside it.
+// Controller-side parameter calls take no lock: IParam values are atomic, and
+// the host-bypass value the controller answers is an atomic of its own
+// (mHostBypass).
 //
 // The definitions are split by interface: IEffectVST3Processor.cpp holds
 // the processor side (IComponent activation, IAudioProcessor's bus
@@ -152,10 +159,20 @@ private:
   bool HasBypassParam() const { return !IsInst(); }
   // Both sides' bypass; the caller holds the mutex.
   void SetHostBypass(bool bypassed);
-  // Writes the chunk and the bypass word; the caller holds the mutex.
+  // Writes the chunk and the bypass word; each takes the mutex only while it
+  // copies values.
   tresult WriteState(IBStream* state);
   tresult ReadState(IBStream* state);
+  // Audio thread, with the mutex: one host value, held to [0, 1].
+  void ApplyHostValue(Steinberg::Vst::ParamID id, double value);
   void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes);
+  // Audio thread, without the mutex: the last point of each queue is kept
+  // (a later one replaces an earlier one) until a block can apply it.
+  void KeepParameterChanges(Steinberg::Vst::IParameterChanges* changes);
+  void ApplyKeptChanges();
+  // Slot of a host ID among the kept values; -1 for an ID the adapter
+  // does not know.
+  int KeptSlot(Steinberg::Vst::ParamID id) const;
   void ApplyMidiEvents(Steinberg::Vst::IEventList* events);
   // Connects and attaches the host's buffers; false when they are unusable.
   bool AttachHostBuffers(Steinberg::Vst::ProcessData& data, bool use64);
@@ -170,4 +187,13 @@ private:
   // reads only mIsBypassed, so a value set on the controller takes effect
   // when the host sends it in a block.
   std::atomic<bool> mHostBypass{false};
+  // Audio thread only. The processing side's bypass for the running block:
+  // mIsBypassed as the last block that held the mutex found it.
+  bool mBlockBypassed = false;
+  // Audio thread only: the kept host values, one slot per plug-in parameter,
+  // then the host bypass and the preset, and whether each slot holds one.
+  // Sized at construction, so keeping allocates nothing.
+  TypedBuf<double> mKeptValues;
+  TypedBuf<unsigned char> mKeptFlags;
+  bool mHasKept = false;
 };

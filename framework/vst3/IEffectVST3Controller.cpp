@@ -35,6 +35,10 @@ IEffectVST3::IEffectVST3(IEffectInstanceInfo /*instanceInfo*/, int nParams, cons
 {
   ConnectChannelsAndMakeDelay();
 
+  // Zeroed: no slot holds a kept value yet. setupProcessing checks the size.
+  const int nKept = KeptSlot(kPresetParamID) + 1;
+  if (mKeptValues.Resize(nKept) == nKept) mKeptFlags.Resize(nKept);
+
   SetInputBusLabel(0, "Main Input");
   if (mSidechainChannels) SetInputBusLabel(1, "Aux Input");
 
@@ -151,14 +155,24 @@ tresult PLUGIN_API IEffectVST3::terminate()
 // ---------------------------------------------------------------------------
 // State
 
+// Neither holds the mutex while it reads or writes the host's stream or
+// allocates: the mutex is held only while values are copied.
 tresult IEffectVST3::WriteState(IBStream* state)
 {
   ByteChunk chunk;
-  if (!SerializeState(&chunk)) return kResultFalse;
+  int32 bypassed = 0;
+  {
+    // Room for the parameter chunk first, so the copy under the mutex
+    // allocates nothing; the parameters and the bypass as one cut between
+    // blocks.
+    if (!chunk.Reserve(NParams() * static_cast<int>(sizeof(double)))) return kResultFalse;
+    RecursiveMutex::Lock lock(mMutex);
+    if (!SerializeState(&chunk)) return kResultFalse;
+    // The host's latest bypass, also one it set on the controller before
+    // any block carried it.
+    bypassed = mHostBypass.load(std::memory_order_relaxed) ? 1 : 0;
+  }
   if (chunk.Size() > 0) state->write(chunk.GetBytes(), chunk.Size(), nullptr);
-  // The host's latest bypass, also one it set on the controller before any
-  // block carried it.
-  int32 bypassed = mHostBypass.load(std::memory_order_relaxed) ? 1 : 0;
   state->write(&bypassed, sizeof(bypassed), nullptr);
   return kResultOk;
 }
@@ -183,8 +197,12 @@ tresult IEffectVST3::ReadState(IBStream* state)
   int32 bypassed = 0;
   if (state->read(&bypassed, sizeof(bypassed), nullptr) != kResultOk) return kResultFalse;
 
-  UnserializeState(&incoming, 0);
-  SetHostBypass(bypassed != 0);
+  {
+    // One step for a block: it sees all of the state or none of it.
+    RecursiveMutex::Lock lock(mMutex);
+    UnserializeState(&incoming, 0);
+    SetHostBypass(bypassed != 0);
+  }
   RedrawParamControls();
   return kResultOk;
 }
@@ -192,14 +210,12 @@ tresult IEffectVST3::ReadState(IBStream* state)
 tresult PLUGIN_API IEffectVST3::getEditorState(IBStream* state)
 {
   if (!state) return kInvalidArgument;
-  RecursiveMutex::Lock lock(mMutex);
   return WriteState(state);
 }
 
 tresult PLUGIN_API IEffectVST3::setEditorState(IBStream* state)
 {
   if (!state) return kInvalidArgument;
-  RecursiveMutex::Lock lock(mMutex);
   return ReadState(state);
 }
 

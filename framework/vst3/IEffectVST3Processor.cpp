@@ -149,13 +149,19 @@ tresult PLUGIN_API IEffectVST3::setupProcessing(ProcessSetup& setup)
   if (!std::isfinite(setup.sampleRate) || setup.sampleRate <= 0.0 || setup.maxSamplesPerBlock < 1) return kResultFalse;
 
   {
-    // Hosts do not process while they set up, but the fields written here
-    // are the ones a block reads, so keep them away from a running block.
+    // Hosts do not process while they set up (a block would not wait for
+    // this section anyway); the mutex orders these fields with the main
+    // thread's other sections. With processing off, the audio thread's own
+    // copies may be set here too.
     RecursiveMutex::Lock lock(mMutex);
     SetBlockSize(setup.maxSamplesPerBlock);
     if (GetBlockSize() != setup.maxSamplesPerBlock) return kOutOfMemory;
+    // A block that finds the mutex taken keeps the host's changes here.
+    if (mKeptValues.GetSize() != KeptSlot(kPresetParamID) + 1 || mKeptFlags.GetSize() != mKeptValues.GetSize())
+      return kOutOfMemory;
     mSampleRate = setup.sampleRate;
     SetHostBypass(false);
+    mBlockBypassed = false;
   }
   Reset();
   processSetup = setup;
@@ -171,42 +177,105 @@ void IEffectVST3::SetHostBypass(bool bypassed)
   mHostBypass.store(bypassed, std::memory_order_relaxed);
 }
 
+namespace {
+
+// The last point of a queue, held to [0, 1]; false for a queue without one
+// (or whose last point is NaN, which is no value at all).
+bool LastPoint(IParamValueQueue* queue, ParamID& id, ParamValue& value)
+{
+  if (!queue) return false;
+  const int32 nPoints = queue->getPointCount();
+  if (nPoints <= 0) return false;
+  int32 offset = 0;
+  if (queue->getPoint(nPoints - 1, offset, value) != kResultOk) return false;
+  if (std::isnan(value)) return false;
+  // Held to [0, 1], which also keeps the preset index from overflowing.
+  value = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
+  id = queue->getParameterId();
+  return true;
+}
+
+}  // namespace
+
+void IEffectVST3::ApplyHostValue(ParamID id, double value)
+{
+  if (id == kBypassParamID)
+  {
+    // Also when the processing side already has it: the controller
+    // may answer another value the host set there.
+    SetHostBypass(value > 0.5);
+  }
+  else if (id == kPresetParamID)
+  {
+    RestorePreset(static_cast<int>(NPresets() * value));
+  }
+  else if (IsPlugParamID(id))
+  {
+    const int idx = static_cast<int>(id);
+    GetParam(idx)->SetNormalized(value);
+    if (mGraphics) mGraphics->SetParameterFromPlug(idx, value, true);
+    OnParamChange(idx);
+  }
+}
+
 void IEffectVST3::ApplyParameterChanges(IParameterChanges* changes)
 {
   const int32 nQueues = changes->getParameterCount();
   for (int32 i = 0; i < nQueues; ++i)
   {
-    IParamValueQueue* queue = changes->getParameterData(i);
-    if (!queue) continue;
-    const int32 nPoints = queue->getPointCount();
-    if (nPoints <= 0) continue;
-    int32 offset = 0;
+    ParamID id = 0;
     ParamValue value = 0.0;
-    if (queue->getPoint(nPoints - 1, offset, value) != kResultOk) continue;
-    // NaN is no value at all; anything else is held to [0, 1] (which also
-    // keeps the preset index below from overflowing).
-    if (std::isnan(value)) continue;
-    value = value < 0.0 ? 0.0 : value > 1.0 ? 1.0 : value;
+    if (LastPoint(changes->getParameterData(i), id, value)) ApplyHostValue(id, value);
+  }
+}
 
-    const ParamID id = queue->getParameterId();
-    if (id == kBypassParamID)
+int IEffectVST3::KeptSlot(ParamID id) const
+{
+  if (IsPlugParamID(id)) return static_cast<int>(id);
+  if (id == kBypassParamID) return NParams();
+  if (id == kPresetParamID) return NParams() + 1;
+  return -1;
+}
+
+void IEffectVST3::KeepParameterChanges(IParameterChanges* changes)
+{
+  const int32 nQueues = changes->getParameterCount();
+  for (int32 i = 0; i < nQueues; ++i)
+  {
+    ParamID id = 0;
+    ParamValue value = 0.0;
+    if (!LastPoint(changes->getParameterData(i), id, value)) continue;
+    const int slot = KeptSlot(id);
+    // setupProcessing refuses an object whose slots could not be had.
+    if (slot < 0 || slot >= mKeptValues.GetSize() || slot >= mKeptFlags.GetSize()) continue;
+    mKeptValues.Get()[slot] = value;
+    mKeptFlags.Get()[slot] = 1;
+    mHasKept = true;
+  }
+}
+
+void IEffectVST3::ApplyKeptChanges()
+{
+  if (!mHasKept) return;
+  mHasKept = false;
+  // The preset first, so that a parameter the host moved as well keeps the
+  // host's value; then the bypass and the parameters.
+  const ParamID order[] = {kPresetParamID, kBypassParamID};
+  for (ParamID id : order)
+  {
+    const int slot = KeptSlot(id);
+    if (slot < mKeptFlags.GetSize() && mKeptFlags.Get()[slot])
     {
-      // Also when the processing side already has it: the controller
-      // may answer another value the host set there.
-      SetHostBypass(value > 0.5);
-    }
-    else if (id == kPresetParamID)
-    {
-      RestorePreset(static_cast<int>(NPresets() * value));
-    }
-    else if (IsPlugParamID(id))
-    {
-      const int idx = static_cast<int>(id);
-      GetParam(idx)->SetNormalized(value);
-      if (mGraphics) mGraphics->SetParameterFromPlug(idx, value, true);
-      OnParamChange(idx);
+      mKeptFlags.Get()[slot] = 0;
+      ApplyHostValue(id, mKeptValues.Get()[slot]);
     }
   }
+  for (int idx = 0, n = NParams(); idx < n && idx < mKeptFlags.GetSize(); ++idx)
+    if (mKeptFlags.Get()[idx])
+    {
+      mKeptFlags.Get()[idx] = 0;
+      ApplyHostValue(static_cast<ParamID>(idx), mKeptValues.Get()[idx]);
+    }
 }
 
 void IEffectVST3::ApplyMidiEvents(IEventList* events)
@@ -333,11 +402,21 @@ bool IEffectVST3::AttachHostBuffers(ProcessData& data, bool use64)
 
 tresult PLUGIN_API IEffectVST3::process(ProcessData& data)
 {
-  RecursiveMutex::Lock lock(mMutex);
+  // Never waits for the main thread: without the mutex the host's changes
+  // wait for the next block instead, and the block runs on the values of
+  // the last one.
+  RecursiveMutex::TryLock lock(mMutex);
 
   if (data.processContext) mProcessContext = *data.processContext;
 
-  if (data.inputParameterChanges) ApplyParameterChanges(data.inputParameterChanges);
+  if (lock.Owns())
+  {
+    ApplyKeptChanges();
+    if (data.inputParameterChanges) ApplyParameterChanges(data.inputParameterChanges);
+    mBlockBypassed = mIsBypassed;
+  }
+  else if (data.inputParameterChanges)
+    KeepParameterChanges(data.inputParameterChanges);
 
   if (DoesMIDI() && data.inputEvents) ApplyMidiEvents(data.inputEvents);
 
@@ -368,7 +447,8 @@ tresult PLUGIN_API IEffectVST3::process(ProcessData& data)
 
   // Blocks longer than maxSamplesPerBlock are worked through in pieces of
   // at most the block size by the base.
-  if (mIsBypassed)
+  mRunsOnLastValues = !lock.Owns();
+  if (mBlockBypassed)
   {
     if (use64)
       PassThroughBuffers(0.0, data.numSamples);
@@ -382,6 +462,7 @@ tresult PLUGIN_API IEffectVST3::process(ProcessData& data)
     else
       ProcessBuffers(0.0f, data.numSamples);
   }
+  mRunsOnLastValues = false;
   return kResultOk;
 }
 

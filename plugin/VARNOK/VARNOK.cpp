@@ -48,13 +48,14 @@ void VARNOK::OnParamChange(int paramIdx)
 
 void VARNOK::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames)
 {
+  if (!RunsOnLastValues())
+  {
+    blockValues.targets = targets;
+    blockValues.oversampling = static_cast<int>(GetParam(kOversampling)->Value());
+    blockValues.bypass = static_cast<int>(GetParam(kBypass)->Value());
+  }
   chain.Prepare(GetSampleRate());
-  chain.Process(inputs,
-                outputs,
-                nFrames,
-                targets,
-                static_cast<int>(GetParam(kOversampling)->Value()),
-                static_cast<int>(GetParam(kBypass)->Value()));
+  chain.Process(inputs, outputs, nFrames, blockValues.targets, blockValues.oversampling, blockValues.bypass);
 }
 
 RecursiveMutex& VARNOKConstructionMutex()

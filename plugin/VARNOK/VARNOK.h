@@ -38,11 +38,20 @@ public:
   bool IsReady() const { return chain.IsReady(); }
 
 private:
-  // Written only under the base's mutex (OnParamChange); read by the chain,
-  // which runs under the same mutex. They start at the values the defaults
-  // map to, so nothing is indeterminate before the host's initialisation
-  // sets them again.
+  // Written only under the base's mutex (OnParamChange, on either thread);
+  // read by ProcessDoubleReplacing under the same mutex. They start at the
+  // values the defaults map to, so nothing is indeterminate before the
+  // host's initialisation sets them again.
   VARNOKChain::Targets targets;
+  // What the chain runs on, owned by the audio thread: the targets and the
+  // two mode values as ProcessDoubleReplacing last read them under the
+  // mutex, kept for a block that runs without it (RunsOnLastValues).
+  struct BlockValues
+  {
+    VARNOKChain::Targets targets;
+    int oversampling = 0;
+    int bypass = 1;
+  } blockValues;
   VARNOKChain chain;
 };
 

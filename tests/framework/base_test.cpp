@@ -433,7 +433,10 @@ TEST(BasePassThrough, OutputsWithoutAMatchingInputAreSilent)
   }
 }
 
-TEST(Base, SetParameterFromGUITellsTheHostFirstBothUnderTheMutex)
+// The host is told without the mutex (it may block in its edit call, and a
+// block must then still find the mutex free); the plug-in hears of the
+// change under it.
+TEST(Base, SetParameterFromGUITellsTheHostFirstOutsideTheMutexThenThePlugInUnderIt)
 {
   FakeAdapter plug(5);
   InitEffectParams(plug);
@@ -443,7 +446,7 @@ TEST(Base, SetParameterFromGUITellsTheHostFirstBothUnderTheMutex)
   EXPECT_EQ(plug.mCalls[0].mName, "Inform");
   EXPECT_EQ(plug.mCalls[0].mIdx, 1);
   EXPECT_EQ(plug.mCalls[0].mValue, 0.5);
-  EXPECT_TRUE(plug.mCalls[0].mMutexHeld);
+  EXPECT_FALSE(plug.mCalls[0].mMutexHeld);
   EXPECT_EQ(plug.mInformedValues, std::vector<double>{3.0});  // set before the host hears of it
   EXPECT_EQ(plug.mCalls[1].mName, "OnParamChange");
   EXPECT_EQ(plug.mCalls[1].mIdx, 1);

@@ -178,8 +178,11 @@ void IEffectLV2::SilenceOutputs(uint32_t nFrames)
 
 void IEffectLV2::Run(uint32_t nFrames)
 {
-  RecursiveMutex::Lock lock(mMutex);
-  ApplyControlPorts();
+  // Never waits for the main thread. Without the mutex the ports are left
+  // for the next run (they keep what the host wrote, so nothing is lost) and
+  // the plug-in runs on the values of its last run.
+  RecursiveMutex::TryLock lock(mMutex);
+  if (lock.Owns()) ApplyControlPorts();
   if (nFrames == 0) return;
   for (int c = 0; c < mLayout.nIn; ++c)
     if (!mAudioIn.Get()[c])
@@ -197,12 +200,14 @@ void IEffectLV2::Run(uint32_t nFrames)
   AttachInputBuffers(0, mLayout.nIn, mAudioIn.Get(), n);
   AttachOutputBuffers(0, mLayout.nOut, mAudioOut.Get());
   // Runs longer than the scratch length are worked through in pieces.
+  mRunsOnLastValues = !lock.Owns();
   ProcessBuffers(0.0f, n);
+  mRunsOnLastValues = false;
 }
 
 bool IEffectLV2::WriteStateChunk(ByteChunk* pChunk)
 {
-  RecursiveMutex::Lock lock(mMutex);
+  // SerializeState holds the mutex only while it copies the values.
   if (!SerializeState(pChunk)) return false;
   // The VST 3 state's bypass word. This binding has no host bypass beside
   // the enabled port (the plug-in's own Bypass), so it is always 0 here.
@@ -216,6 +221,7 @@ int IEffectLV2::StateChunkSize()
   return WriteStateChunk(&chunk) ? chunk.Size() : 0;
 }
 
+// Neither state call holds the mutex while it calls the host or allocates.
 LV2_State_Status IEffectLV2::SaveState(LV2_State_Store_Function store, LV2_State_Handle handle)
 {
   if (!mMap || !mStateKey || !mChunkType) return LV2_STATE_ERR_NO_FEATURE;
@@ -237,24 +243,44 @@ LV2_State_Status IEffectLV2::RestoreState(LV2_State_Retrieve_Function retrieve, 
   size_t size = 0;
   uint32_t type = 0, flags = 0;
   const void* data = retrieve(handle, mStateKey, &size, &type, &flags);
-  if (!data) return LV2_STATE_ERR_NO_PROPERTY;
-  if (type != mChunkType) return LV2_STATE_ERR_BAD_TYPE;
-
-  RecursiveMutex::Lock lock(mMutex);
-  const int expected = StateChunkSize();
-  // Only a whole state is taken: a short or long one changes nothing.
-  if (expected <= 0 || size != static_cast<size_t>(expected)) return LV2_STATE_ERR_UNKNOWN;
   ByteChunk incoming;
-  if (incoming.PutBytes(data, expected) != expected) return LV2_STATE_ERR_NO_SPACE;
-  UnserializeState(&incoming, 0);
-  // The bypass word is not applied: see WriteStateChunk. The host owns the
-  // ports: at the next run each port is read again, and one that does not
-  // hold its parameter's restored value (as a float) sets the parameter, so
-  // what the host shows and what the plug-in runs cannot differ; one that
-  // does keeps the exact value the chunk carried.
-  for (int i = 0; i < mLayout.nParams; ++i) mLastPort.Get()[i] = std::numeric_limits<float>::quiet_NaN();
+  if (!data)
+  {
+    // A state without this plug-in's property (an empty or foreign one)
+    // stands for the defaults.
+    if (!WriteDefaultsChunk(&incoming)) return LV2_STATE_ERR_NO_SPACE;
+  }
+  else
+  {
+    if (type != mChunkType) return LV2_STATE_ERR_BAD_TYPE;
+    const int expected = StateChunkSize();
+    // Only a whole state is taken: a short or long one changes nothing.
+    if (expected <= 0 || size != static_cast<size_t>(expected)) return LV2_STATE_ERR_UNKNOWN;
+    if (incoming.PutBytes(data, expected) != expected) return LV2_STATE_ERR_NO_SPACE;
+  }
+  {
+    // One step for a run: it sees all of the state or none of it.
+    RecursiveMutex::Lock lock(mMutex);
+    UnserializeState(&incoming, 0);
+    // The bypass word is not applied: see WriteStateChunk. The host owns the
+    // ports: at the next run each port is read again, and one that does not
+    // hold its parameter's restored value (as a float) sets the parameter, so
+    // what the host shows and what the plug-in runs cannot differ; one that
+    // does keeps the exact value the chunk carried.
+    for (int i = 0; i < mLayout.nParams; ++i) mLastPort.Get()[i] = std::numeric_limits<float>::quiet_NaN();
+  }
   RedrawParamControls();
   return LV2_STATE_SUCCESS;
+}
+
+bool IEffectLV2::WriteDefaultsChunk(ByteChunk* pChunk)
+{
+  for (int i = 0, n = NParams(); i < n; ++i)
+  {
+    const double value = GetParam(i)->GetDefault();
+    if (pChunk->Put(&value) <= 0) return false;
+  }
+  return true;
 }
 
 void IEffectLV2::BeginInformHostOfParamChange(int paramIdx)

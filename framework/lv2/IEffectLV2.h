@@ -4,8 +4,14 @@
 // VST 3 state (the parameter chunk and a 32-bit bypass word) as one chunk.
 //
 // Threads: Run() is the host's audio thread; Instantiate, Activate,
-// Deactivate and the state calls are its main thread. Run() and the state
-// calls hold the base's mutex, so a restore never lands inside a block.
+// Deactivate and the state calls are its main thread. Run() never waits: it
+// only tries the base's mutex, and applies the control ports and reads the
+// shared values only with it; without it the ports wait for the next run and
+// the plug-in runs on its last values (IEffectBase::RunsOnLastValues). A
+// restore applies the whole state in one section under the mutex, and the
+// state calls call the host and allocate outside it, so a restore never
+// lands half inside a run and a run never waits behind the host.
+// mLastPort belongs to Run, and to the restore only inside its section.
 #pragma once
 
 #include <lv2/core/lv2.h>
@@ -49,10 +55,10 @@ public:
   void Deactivate();
 
   // The state interface. A restore sets the parameters exactly; a control
-  // port that says otherwise at the next run wins. Without the host's
-  // urid:map both refuse
-  // (LV2_STATE_ERR_NO_FEATURE); a property of another type or size changes
-  // nothing (LV2_STATE_ERR_BAD_TYPE / LV2_STATE_ERR_UNKNOWN).
+  // port that says otherwise at the next run wins. A state without the
+  // property restores the parameters' defaults. Without the host's urid:map
+  // both refuse (LV2_STATE_ERR_NO_FEATURE); a property of another type or
+  // size changes nothing (LV2_STATE_ERR_BAD_TYPE / LV2_STATE_ERR_UNKNOWN).
   LV2_State_Status SaveState(LV2_State_Store_Function store, LV2_State_Handle handle);
   LV2_State_Status RestoreState(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
   // The state chunk as SaveState stores it: parameter chunk, bypass word.
@@ -96,6 +102,8 @@ private:
   // first run applies only the ports the host set to something else.
   void TakeParamsAsPortValues();
   void SilenceOutputs(uint32_t nFrames);
+  // The parameter chunk of every parameter's default value.
+  bool WriteDefaultsChunk(ByteChunk* pChunk);
   int ReadBlockLength(const LV2_Feature* const* features, const char** pWhy);
 
   LV2PortLayout mLayout;

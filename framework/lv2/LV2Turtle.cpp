@@ -201,6 +201,8 @@ bool WritePlugin(std::FILE* f, const LV2PluginDescription& d, IEffectBase& plug)
 {
   Prefixes(f);
   const int version = plug.GetEffectVersion();
+  // lv2:hardRTCapable holds because run() never waits for another thread (it
+  // only tries the mutex), allocates nothing and does no I/O.
   std::fprintf(f,
                "<%s>\n"
                "    a lv2:Plugin , %s , doap:Project ;\n"

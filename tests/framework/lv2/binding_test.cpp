@@ -241,22 +241,56 @@ TEST(LV2BindingState, SavesTheParameterChunkAndABypassWordAndRestoresExactValues
   EXPECT_EQ(h.Plug()->GetParam(Fixture::kGain)->Value(), 1.23456789);
 }
 
+// A state that holds no chunk of this plug-in (a host's empty state, or one
+// saved before the plug-in had any) stands for the defaults, applied as a
+// whole restored state is: every parameter and the hook for each; the ports
+// are read again at the next run.
+TEST(LV2BindingState, AMapWithoutTheChunkRestoresTheDefaults)
+{
+  Host h;
+  ASSERT_TRUE(h.Handle());
+  const double moved[Fixture::kNumParams] = {1.75, 5.0, -0.5, 2.0, 1.0};
+  for (int i = 0; i < Fixture::kNumParams; ++i)
+  {
+    h.Plug()->GetParam(i)->Set(moved[i]);
+    h.Plug()->OnParamChange(i);
+  }
+  StateStore other;
+  // Another plug-in's property in the same map is no state of this one.
+  auto& p = other.properties[h.Map().Map("urn:example:other#state")];
+  p.bytes.assign(44, 0);
+  p.type = h.Map().Map(LV2_ATOM__Chunk);
+  ASSERT_EQ(h.State()->restore(h.Handle(), StateStore::Retrieve, &other, 0, nullptr), LV2_STATE_SUCCESS);
+  for (int i = 0; i < Fixture::kNumParams; ++i)
+    EXPECT_EQ(h.Plug()->GetParam(i)->Value(), h.Plug()->GetParam(i)->GetDefault()) << i;
+  const Fixture::Applied defaults;
+  EXPECT_EQ(h.Plug()->GetApplied().gain, defaults.gain);
+  EXPECT_EQ(h.Plug()->GetApplied().steps, defaults.steps);
+  EXPECT_EQ(h.Plug()->GetApplied().offset, defaults.offset);
+  EXPECT_EQ(h.Plug()->GetApplied().mode, defaults.mode);
+  EXPECT_EQ(h.Plug()->GetApplied().invert, defaults.invert);
+
+  // The ports still hold the defaults the host started with, so the
+  // defaults stay after the next run.
+  h.Run(0);
+  for (int i = 0; i < Fixture::kNumParams; ++i)
+    EXPECT_EQ(h.Plug()->GetParam(i)->Value(), h.Plug()->GetParam(i)->GetDefault()) << i;
+}
+
 TEST(LV2BindingState, BadPropertiesAndAMissingMapChangeNothing)
 {
   const struct
   {
     const char* name;
-    bool present;
     const char* type;
     size_t size;
     LV2_State_Status status;
   } cases[] = {
-      {"no property", false, LV2_ATOM__Chunk, 44, LV2_STATE_ERR_NO_PROPERTY},
-      {"wrong type", true, LV2_ATOM__Int, 44, LV2_STATE_ERR_BAD_TYPE},
-      {"one byte short", true, LV2_ATOM__Chunk, 43, LV2_STATE_ERR_UNKNOWN},
-      {"one byte long", true, LV2_ATOM__Chunk, 45, LV2_STATE_ERR_UNKNOWN},
-      {"empty", true, LV2_ATOM__Chunk, 0, LV2_STATE_ERR_UNKNOWN},
-      {"parameters only", true, LV2_ATOM__Chunk, 40, LV2_STATE_ERR_UNKNOWN},
+      {"wrong type", LV2_ATOM__Int, 44, LV2_STATE_ERR_BAD_TYPE},
+      {"one byte short", LV2_ATOM__Chunk, 43, LV2_STATE_ERR_UNKNOWN},
+      {"one byte long", LV2_ATOM__Chunk, 45, LV2_STATE_ERR_UNKNOWN},
+      {"empty", LV2_ATOM__Chunk, 0, LV2_STATE_ERR_UNKNOWN},
+      {"parameters only", LV2_ATOM__Chunk, 40, LV2_STATE_ERR_UNKNOWN},
   };
   for (const auto& c : cases)
   {
@@ -265,12 +299,9 @@ TEST(LV2BindingState, BadPropertiesAndAMissingMapChangeNothing)
     ASSERT_TRUE(h.Handle());
     h.Plug()->GetParam(Fixture::kGain)->Set(1.75);
     StateStore store;
-    if (c.present)
-    {
-      auto& p = store.properties[StateKey(h)];
-      p.bytes.assign(c.size, 0);  // all zeros: Gain 0 if it were taken
-      p.type = h.Map().Map(c.type);
-    }
+    auto& p = store.properties[StateKey(h)];
+    p.bytes.assign(c.size, 0);  // all zeros: Gain 0 if it were taken
+    p.type = h.Map().Map(c.type);
     EXPECT_EQ(h.State()->restore(h.Handle(), StateStore::Retrieve, &store, 0, nullptr), c.status);
     EXPECT_EQ(h.Plug()->GetParam(Fixture::kGain)->Value(), 1.75);
   }

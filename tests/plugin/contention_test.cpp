@@ -6,20 +6,15 @@
 // restored state whole.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstring>
-#include <string>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "framework/BundleRegistry.h"
 #include "plugin/VARNOK/VARNOKInfo.h"
-#include "tests/AudioThreadWatch.h"
 #include "tests/framework/vst3/FakeHost.h"
-#include "tests/plugin/WatchedVARNOK.h"
+#include "tests/plugin/ContentionRun.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -74,24 +69,11 @@ void FillInput(fakehost::Block<float>& block, int n)
   }
 }
 
-// The 44 bytes of a state: five plain values, then the host-bypass word.
-std::vector<unsigned char> StateBytes(const double (&values)[5], int32 hostBypass)
+// The restored states; the third sets the host bypass.
+std::vector<unsigned char> State(int idx)
 {
-  std::vector<unsigned char> bytes(44);
-  std::memcpy(bytes.data(), values, 40);
-  std::memcpy(bytes.data() + 40, &hostBypass, 4);
-  return bytes;
+  return contention::StateBytes(contention::kStateValues[idx], idx == 2 ? 1 : 0);
 }
-
-// Every value differs between any two states, so a block that saw part of
-// one and part of another shows a mix that is none of them.
-const std::vector<unsigned char> kStates[] = {
-    StateBytes({-16.0, 0.0, 0.0, 0.0, 1.0}, 0),
-    StateBytes({12.5, 3.0, -6.5, 1.0, 0.0}, 0),
-    StateBytes({30.0, 6.0, 4.25, 0.0, 1.0}, 1),
-    StateBytes({-3.0, 1.0, -20.0, 1.0, 0.0}, 0),
-};
-constexpr int kNumStates = 4;
 
 // A host that takes its time over each edit, as one that records
 // automation or updates its own display might.
@@ -124,16 +106,7 @@ protected:
   {
     // With the built bundle's pictures the plug-in has its editor.
     ASSERT_TRUE(RegisterBundle(kVARNOKBundleID, VARNOK_BUNDLE_PATH));
-    // The watch itself: a plain lock on a watched thread is counted.
-    std::mutex probe;
-    audio_watch::tBlockingLocks = 0;
-    {
-      audio_watch::Scope watch;
-      std::lock_guard<std::mutex> hold(probe);
-    }
-    ASSERT_EQ(audio_watch::tBlockingLocks, 1);
-    audio_watch::tBlockingLocks = 0;
-    audio_watch::tAllocations = 0;
+    contention::ExpectTheWatchCountsALock();
   }
 };
 
@@ -171,16 +144,10 @@ TEST_F(Contention, BlockBesideAHeldMutexRunsOnLastValuesAndAppliesTheHostsChange
 
   run(0, first, first);
 
-  std::atomic<bool> held{false}, release{false};
-  std::thread mainThread([&] {
-    RecursiveMutex::Lock lock(a.plug->GetMutex());
-    held = true;
-    while (!release) std::this_thread::yield();
-  });
-  while (!held) std::this_thread::yield();
-  run(1, moved, none);
-  release = true;
-  mainThread.join();
+  {
+    contention::HeldElsewhere restoring(a.plug->GetMutex());
+    run(1, moved, none);
+  }
   EXPECT_EQ(a.plug->blocksOnLastValues, 1);
   EXPECT_EQ(a.plug->GetParam(VARNOK::kBoost)->Value(), b.plug->GetParam(VARNOK::kBoost)->Value()) << "not yet applied";
 
@@ -196,9 +163,6 @@ TEST_F(Contention, BlockBesideAHeldMutexRunsOnLastValuesAndAppliesTheHostsChange
 
 // Phase 1: blocks with host automation beside an editor (gestures to a slow
 // host) and a thread saving and restoring states (from a slow stream).
-// Phase 2, after the audio thread has applied what phase 1 left: restores
-// only, so every block must run on exactly one of the restored states, and
-// the last restore is the final state.
 TEST_F(Contention, BlocksNeverWaitAndSeeEachRestoredStateWhole)
 {
   SlowHandler handler;
@@ -207,41 +171,28 @@ TEST_F(Contention, BlocksNeverWaitAndSeeEachRestoredStateWhole)
 
   // What a block runs on after each state (and, added by the audio thread,
   // after phase 1), and the state back from a save.
-  std::vector<WatchedVARNOK::Seen> expected;
+  std::vector<WatchedVARNOK::Seen> wholeStates;
   {
     HostedPlug reference;
-    for (const auto& state : kStates)
+    for (int k = 0; k < contention::kNumStates; ++k)
     {
-      fakehost::ByteStream in(state);
+      fakehost::ByteStream in(State(k));
       ASSERT_EQ(static_cast<IEditController*>(reference.plug)->setState(&in), kResultOk);
-      expected.push_back(reference.plug->Now());
-      ASSERT_EQ(reference.Save(), state);
+      wholeStates.push_back(reference.plug->Now());
+      ASSERT_EQ(reference.Save(), State(k));
     }
   }
 
-  enum Phase
-  {
-    kEverything,
-    kMainThreadStops,
-    kAudioCatchesUp,
-    kRestoresOnly,
-    kDone
-  };
-  std::atomic<int> phase{kEverything};
-  std::atomic<bool> stateThreadIdle{false};
-  long blockingLocks = 0, allocations = 0, blocks = 0;
-
+  contention::Phases phases;
   std::thread audio([&] {
     fakehost::Block<float> block(kFrames);
     fakehost::ParamChanges changes;
-    int tail = 20;
-    for (int n = 0; tail > 0; ++n)
+    for (int n = 0; phases.Running(); ++n)
     {
-      const int now = phase.load();
-      if (now == kDone) --tail;
+      const int now = phases.BlockStarts();
       FillInput(block, n);
       changes.Clear();
-      if (now == kEverything)
+      if (now == contention::Phases::kEverything)
       {
         changes.Add(VARNOK::kBoost, {double(n % 10) / 10.0});
         changes.Add(VARNOK::kOversampling, {double(n % 2)});
@@ -252,19 +203,9 @@ TEST_F(Contention, BlocksNeverWaitAndSeeEachRestoredStateWhole)
         audio_watch::Scope watch;
         plug->process(block.data);
       }
-      ++blocks;
-      if (now == kAudioCatchesUp)
-      {
-        // Nothing else holds the mutex now: this block applied whatever
-        // phase 1 left kept, and the blocks until the first restore run on
-        // what phase 1 left.
-        expected.push_back(plug->Now());
-        plug->recording = true;
-        phase = kRestoresOnly;
-      }
+      phases.BlockEnded(now, *plug, wholeStates);
     }
-    blockingLocks = audio_watch::tBlockingLocks;
-    allocations = audio_watch::tAllocations;
+    phases.AudioEnds();
   });
 
   std::thread editor([&] {
@@ -281,48 +222,32 @@ TEST_F(Contention, BlocksNeverWaitAndSeeEachRestoredStateWhole)
   std::thread state([&] {
     IEditController* controller = plug;
     IComponent* component = plug;
-    for (int n = 0; phase.load() == kEverything; ++n)
+    for (int n = 0; phases.InPhaseOne(); ++n)
     {
       const std::vector<unsigned char> saved = hosted.Save();
       EXPECT_EQ(saved.size(), 44u);
-      SlowStream in(n % 3 == 0 ? saved : kStates[n % kNumStates]);
+      SlowStream in(n % 3 == 0 ? saved : State(n % contention::kNumStates));
       EXPECT_EQ(n % 2 ? controller->setState(&in) : component->setState(&in), kResultOk);
     }
-    stateThreadIdle = true;
-    while (phase.load() != kRestoresOnly) std::this_thread::yield();
-    for (int n = 0; n < 120; ++n)
+    phases.StandStill();
+    for (int n = 0; n < contention::kRestores; ++n)
     {
-      lastRestored = (n * 3 + 1) % kNumStates;
-      SlowStream in(kStates[lastRestored]);
+      lastRestored = contention::RestoredState(n);
+      SlowStream in(State(lastRestored));
       EXPECT_EQ(controller->setState(&in), kResultOk);
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    phase = kDone;
+    phases.RestoresEnd();
   });
 
   editor.join();
-  phase = kMainThreadStops;
-  while (!stateThreadIdle) std::this_thread::yield();
-  phase = kAudioCatchesUp;
+  phases.EndPhaseOne();
   state.join();
   audio.join();
 
-  EXPECT_EQ(blockingLocks, 0) << "the audio thread made a blocking lock call";
-  EXPECT_EQ(allocations, 0) << "the audio thread allocated";
-  EXPECT_GT(blocks, 0);
-  RecordProperty("blocks", std::to_string(blocks));
-  RecordProperty("blocksOnLastValues", std::to_string(plug->blocksOnLastValues));
-
-  ASSERT_FALSE(plug->seen.empty());
-  for (size_t i = 0; i < plug->seen.size(); ++i)
-  {
-    bool whole = false;
-    for (const auto& e : expected) whole = whole || plug->seen[i] == e;
-    ASSERT_TRUE(whole) << "block " << i << " saw part of a state";
-  }
+  contention::ExpectNeverWaitedAndWholeStates(phases, *plug, wholeStates);
   ASSERT_GE(lastRestored, 0);
-  EXPECT_EQ(hosted.Save(), kStates[lastRestored]);
-
+  EXPECT_EQ(hosted.Save(), State(lastRestored));
   // Each gesture reached the host whole and in order.
   ASSERT_EQ(handler.edits.size(), 150u * 5u);
   for (size_t g = 0; g < 150; ++g)

@@ -5,18 +5,14 @@
 // allocation, and see each restored state whole.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/AudioThreadWatch.h"
-#include "tests/lv2/LV2TestHost.h"
-#include "tests/plugin/WatchedVARNOK.h"
+#include "tests/plugin/ContentionRun.h"
+#include "tests/plugin/LV2TestHost.h"
 
 namespace {
 
@@ -43,23 +39,11 @@ void FillInput(Host& h, int n)
   }
 }
 
-// The 44 bytes of a state: five plain values and the (unused) bypass word.
-std::vector<unsigned char> StateBytes(const double (&values)[5])
+// The restored states; this binding's bypass word is always 0.
+std::vector<unsigned char> State(int idx)
 {
-  std::vector<unsigned char> bytes(44, 0);
-  std::memcpy(bytes.data(), values, 40);
-  return bytes;
+  return contention::StateBytes(contention::kStateValues[idx], 0);
 }
-
-// Every value differs between any two states, so a run that saw part of
-// one and part of another shows a mix that is none of them.
-const std::vector<unsigned char> kStates[] = {
-    StateBytes({-16.0, 0.0, 0.0, 0.0, 1.0}),
-    StateBytes({12.5, 3.0, -6.5, 1.0, 0.0}),
-    StateBytes({30.0, 6.0, 4.25, 0.0, 1.0}),
-    StateBytes({-3.0, 1.0, -20.0, 1.0, 0.0}),
-};
-constexpr int kNumStates = 4;
 
 // A host's state map that is slow to hand over and to take values.
 struct SlowStore : lv2test::StateStore
@@ -80,19 +64,7 @@ struct SlowStore : lv2test::StateStore
 class LV2Contention : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    // The watch itself: a plain lock on a watched thread is counted.
-    std::mutex probe;
-    audio_watch::tBlockingLocks = 0;
-    {
-      audio_watch::Scope watch;
-      std::lock_guard<std::mutex> hold(probe);
-    }
-    ASSERT_EQ(audio_watch::tBlockingLocks, 1);
-    audio_watch::tBlockingLocks = 0;
-    audio_watch::tAllocations = 0;
-  }
+  void SetUp() override { contention::ExpectTheWatchCountsALock(); }
 
   // A store holding one state under the plug-in's key.
   static SlowStore StoreOf(Host& h, const std::vector<unsigned char>& bytes)
@@ -131,17 +103,11 @@ TEST_F(LV2Contention, RunBesideAHeldMutexRunsOnLastValuesAndTakesThePortsNext)
   a.controls[VARNOK::kBoost] = b.controls[VARNOK::kBoost] = 6.0f;
   run(0);
 
-  std::atomic<bool> held{false}, release{false};
-  std::thread mainThread([&] {
-    RecursiveMutex::Lock lock(a.Plug()->GetMutex());
-    held = true;
-    while (!release) std::this_thread::yield();
-  });
-  while (!held) std::this_thread::yield();
-  for (int i = 0; i < VARNOK::kNumParams; ++i) a.controls[i] = moved[i];
-  run(1);
-  release = true;
-  mainThread.join();
+  {
+    contention::HeldElsewhere restoring(a.Plug()->GetMutex());
+    for (int i = 0; i < VARNOK::kNumParams; ++i) a.controls[i] = moved[i];
+    run(1);
+  }
   EXPECT_EQ(a.Plug()->blocksOnLastValues, 1);
 
   for (int i = 0; i < VARNOK::kNumParams; ++i) b.controls[i] = moved[i];
@@ -153,10 +119,9 @@ TEST_F(LV2Contention, RunBesideAHeldMutexRunsOnLastValuesAndTakesThePortsNext)
   EXPECT_EQ(audio_watch::tAllocations, 0);
 }
 
-// Phase 1: runs with moving ports beside a thread saving and restoring
-// states. Phase 2, the ports no longer connected: restores only, so every
-// run must run on exactly one of the restored states, and the last restore
-// is the final state.
+// Phase 1: runs with moving ports (the host's edits) beside a thread saving
+// and restoring states; the ports are disconnected when it ends, so that only
+// the restores move the parameters in phase 2.
 TEST_F(LV2Contention, RunsNeverWaitAndSeeEachRestoredStateWhole)
 {
   Host h(48000.0, lv2test::Offer{true, int(kFrames), 0});
@@ -165,112 +130,75 @@ TEST_F(LV2Contention, RunsNeverWaitAndSeeEachRestoredStateWhole)
   WatchedVARNOK* plug = h.Plug();
   const LV2_State_Interface* state = h.State();
 
-  std::vector<WatchedVARNOK::Seen> expected;
+  std::vector<WatchedVARNOK::Seen> wholeStates;
   {
     Host reference(48000.0, lv2test::Offer{true, int(kFrames), 0});
-    for (const auto& bytes : kStates)
+    for (int k = 0; k < contention::kNumStates; ++k)
     {
-      SlowStore store = StoreOf(reference, bytes);
+      SlowStore store = StoreOf(reference, State(k));
       ASSERT_EQ(state->restore(reference.Handle(), SlowStore::Retrieve, &store, 0, nullptr), LV2_STATE_SUCCESS);
-      expected.push_back(reference.Plug()->Now());
+      wholeStates.push_back(reference.Plug()->Now());
     }
   }
 
-  enum Phase
-  {
-    kEverything,
-    kMainThreadStops,
-    kAudioCatchesUp,
-    kRestoresOnly,
-    kDone
-  };
-  std::atomic<int> phase{kEverything};
-  std::atomic<bool> stateThreadIdle{false};
-  long blockingLocks = 0, allocations = 0, runs = 0;
-
+  contention::Phases phases;
   std::thread audio([&] {
-    int tail = 20;
-    for (int n = 0; tail > 0; ++n)
+    for (int n = 0; phases.Running(); ++n)
     {
-      const int now = phase.load();
-      if (now == kDone) --tail;
+      const int now = phases.BlockStarts();
       FillInput(h, n);
-      if (now == kEverything)
+      if (now == contention::Phases::kEverything)
       {
         h.controls[VARNOK::kBoost] = float(n % 48 - 16);
         h.controls[VARNOK::kFrequency] = float(n % 7);
         h.controls[VARNOK::kOversampling] = float(n % 2);
       }
-      if (now == kAudioCatchesUp)
+      if (now == contention::Phases::kAudioCatchesUp)
         for (int p = 0; p < VARNOK::kNumParams; ++p) h.Connect(h.ControlPort(p), nullptr);
       {
         audio_watch::Scope watch;
         h.Run(kFrames);
       }
-      ++runs;
-      if (now == kAudioCatchesUp)
-      {
-        // Nothing else holds the mutex now: this run took the ports, and
-        // the runs until the first restore run on what phase 1 left.
-        expected.push_back(plug->Now());
-        plug->recording = true;
-        phase = kRestoresOnly;
-      }
+      phases.BlockEnded(now, *plug, wholeStates);
     }
-    blockingLocks = audio_watch::tBlockingLocks;
-    allocations = audio_watch::tAllocations;
+    phases.AudioEnds();
   });
 
   int lastRestored = -1;
   std::thread saver([&] {
-    for (int n = 0; phase.load() == kEverything; ++n)
+    for (int n = 0; phases.InPhaseOne(); ++n)
     {
       SlowStore saved;
       EXPECT_EQ(state->save(h.Handle(), SlowStore::Store, &saved, 0, nullptr), LV2_STATE_SUCCESS);
       ASSERT_EQ(saved.properties.size(), 1u);
       const auto& bytes = saved.properties.begin()->second.bytes;
       EXPECT_EQ(bytes.size(), 44u);
-      SlowStore store = StoreOf(h, n % 3 == 0 ? bytes : kStates[n % kNumStates]);
+      SlowStore store = StoreOf(h, n % 3 == 0 ? bytes : State(n % contention::kNumStates));
       EXPECT_EQ(state->restore(h.Handle(), SlowStore::Retrieve, &store, 0, nullptr), LV2_STATE_SUCCESS);
     }
-    stateThreadIdle = true;
-    while (phase.load() != kRestoresOnly) std::this_thread::yield();
-    for (int n = 0; n < 120; ++n)
+    phases.StandStill();
+    for (int n = 0; n < contention::kRestores; ++n)
     {
-      lastRestored = (n * 3 + 1) % kNumStates;
-      SlowStore store = StoreOf(h, kStates[lastRestored]);
+      lastRestored = contention::RestoredState(n);
+      SlowStore store = StoreOf(h, State(lastRestored));
       EXPECT_EQ(state->restore(h.Handle(), SlowStore::Retrieve, &store, 0, nullptr), LV2_STATE_SUCCESS);
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
-    phase = kDone;
+    phases.RestoresEnd();
   });
 
   // Phase 1 lasts as long as a few hundred saves and restores.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  phase = kMainThreadStops;
-  while (!stateThreadIdle) std::this_thread::yield();
-  phase = kAudioCatchesUp;
+  phases.EndPhaseOne();
   saver.join();
   audio.join();
 
-  EXPECT_EQ(blockingLocks, 0) << "the audio thread made a blocking lock call";
-  EXPECT_EQ(allocations, 0) << "the audio thread allocated";
-  EXPECT_GT(runs, 0);
-  RecordProperty("runs", std::to_string(runs));
-  RecordProperty("runsOnLastValues", std::to_string(plug->blocksOnLastValues));
-
-  ASSERT_FALSE(plug->seen.empty());
-  for (size_t i = 0; i < plug->seen.size(); ++i)
-  {
-    bool whole = false;
-    for (const auto& e : expected) whole = whole || plug->seen[i] == e;
-    ASSERT_TRUE(whole) << "run " << i << " saw part of a state";
-  }
+  contention::ExpectNeverWaitedAndWholeStates(phases, *plug, wholeStates);
   ASSERT_GE(lastRestored, 0);
   lv2test::StateStore final;
   ASSERT_EQ(state->save(h.Handle(), lv2test::StateStore::Store, &final, 0, nullptr), LV2_STATE_SUCCESS);
   ASSERT_EQ(final.properties.size(), 1u);
-  EXPECT_EQ(final.properties.begin()->second.bytes, kStates[lastRestored]);
+  EXPECT_EQ(final.properties.begin()->second.bytes, State(lastRestored));
 }
 
 }  // namespace

@@ -70,6 +70,9 @@ IEffectBase::IEffectBase(int nParams, const char* channelIOStr, int nPresets, co
       delete preset;
       break;
     }
+    // A program change in a block may capture the state into an empty slot:
+    // its room is made here, not on the audio thread.
+    preset->mChunk.Reserve(mParams.GetSize() * static_cast<int>(sizeof(double)));
   }
 
   CopyText(mEffectName, kMaxNameLen, effectName);

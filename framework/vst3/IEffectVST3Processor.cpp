@@ -418,6 +418,8 @@ tresult PLUGIN_API IEffectVST3::process(ProcessData& data)
   else if (data.inputParameterChanges)
     KeepParameterChanges(data.inputParameterChanges);
 
+  // Events belong to this block alone, so they are taken either way; a
+  // plug-in's ProcessMidiMsg touches only what its processing owns.
   if (DoesMIDI() && data.inputEvents) ApplyMidiEvents(data.inputEvents);
 
   const int32 sampleSize = processSetup.symbolicSampleSize;

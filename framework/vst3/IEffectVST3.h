@@ -179,7 +179,7 @@ private:
 
   int mSidechainChannels;
   bool mSidechainActive = false;
-  Steinberg::Vst::ProcessContext mProcessContext{};
+  Steinberg::Vst::ProcessContext mProcessContext{};  // the last block's, audio thread
   PtrList<IEffectVST3View> mViews{false};
   // The host bypass as the controller answers it and the state stores it:
   // the host's latest value, set on the controller (setParamNormalized) or

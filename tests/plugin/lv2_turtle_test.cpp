@@ -186,3 +186,14 @@ TEST_F(LV2Bundle, IdentityAndTheDefaultPreset)
     EXPECT_EQ(seen.values[LV2Turtle::Symbol(plug->GetParam(i)->GetNameForHost())],
               float(plug->GetParam(i)->GetDefault()));
 }
+
+// The description promises that run never blocks (the contention tests hold
+// the binding to it) and asks the host for nothing.
+TEST_F(LV2Bundle, DeclaresHardRealTimeAndRequiresNoFeature)
+{
+  ASSERT_TRUE(plugin);
+  EXPECT_TRUE(lilv_plugin_has_feature(plugin, Node(LV2_CORE__hardRTCapable)));
+  LilvNodes* required = lilv_plugin_get_required_features(plugin);
+  EXPECT_EQ(lilv_nodes_size(required), 0u);
+  lilv_nodes_free(required);
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/BundleRegistry.h"
+#include "plugin/VARNOK/VARNOKEditor.h"
 #include "plugin/VARNOK/VARNOKInfo.h"
 #include "tests/framework/vst3/FakeHost.h"
 #include "tests/plugin/ContentionRun.h"
@@ -31,6 +32,8 @@ public:
   explicit HostedPlug(IComponentHandler* handler = nullptr)
   {
     plug = new WatchedVARNOK;
+    // As the module's maker does.
+    EXPECT_TRUE(AttachVARNOKEditor(plug));
     EXPECT_EQ(plug->initialize(&app), kResultOk);
     plug->activateBus(kAudio, kInput, 0, true);
     plug->activateBus(kAudio, kOutput, 0, true);

@@ -109,22 +109,22 @@ tresult PLUGIN_API IEffectVST3::initialize(FUnknown* context)
       addAudioInput(label, getSpeakerArrForChans(mSidechainChannels), kAux, 0);
     }
 
-    if (DoesMIDI()) addEventInput(u"MIDI Input", 1);
+    if (DoesMIDI()) addEventInput(STR16("MIDI Input"), 1);
 
     if (NPresets() >= 1)
-      addParameterObject(
-          new Parameter(u"Preset", kPresetParamID, u"", 0.0, NPresets(), ParameterInfo::kIsProgramChange, kRootUnitId));
+      addParameterObject(new Parameter(
+          STR16("Preset"), kPresetParamID, STR16(""), 0.0, NPresets(), ParameterInfo::kIsProgramChange, kRootUnitId));
 
     if (HasBypassParam())
     {
       auto* bypass =
-          new StringListParameter(u"Bypass",
+          new StringListParameter(STR16("Bypass"),
                                   kBypassParamID,
                                   nullptr,
                                   ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsBypass,
                                   kRootUnitId);
-      bypass->appendString(u"off");
-      bypass->appendString(u"on");
+      bypass->appendString(STR16("off"));
+      bypass->appendString(STR16("on"));
       addParameterObject(bypass);
     }
 
@@ -291,10 +291,10 @@ tresult PLUGIN_API IEffectVST3::getParamValueByString(ParamID tag, TChar* string
   // beside the list's own entries.
   if (tag == kBypassParamID && HasBypassParam())
   {
-    const std::u16string_view text(string);
-    if (text == u"Off" || text == u"On")
+    const std::basic_string_view<TChar> text(string);
+    if (text == STR16("Off") || text == STR16("On"))
     {
-      valueNormalized = text == u"On" ? 1.0 : 0.0;
+      valueNormalized = text == STR16("On") ? 1.0 : 0.0;
       return kResultOk;
     }
   }

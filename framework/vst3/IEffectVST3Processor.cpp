@@ -100,13 +100,13 @@ tresult PLUGIN_API IEffectVST3::setBusArrangements(SpeakerArrangement* inputs, i
   if (!in0 || CountSpeakers(in0->getArrangement()) != nIn)
   {
     removeAudioInputBusses();
-    addAudioInput(u"Input", getSpeakerArrForChans(nIn));
+    addAudioInput(STR16("Input"), getSpeakerArrForChans(nIn));
   }
   AudioBus* out0 = getAudioOutput(0);
   if (!out0 || CountSpeakers(out0->getArrangement()) != nOut)
   {
     removeAudioOutputBusses();
-    addAudioOutput(u"Output", getSpeakerArrForChans(nOut));
+    addAudioOutput(STR16("Output"), getSpeakerArrForChans(nOut));
   }
 
   if (numIns == 1) return mSidechainChannels == 0 ? kResultOk : kResultFalse;
@@ -118,8 +118,8 @@ tresult PLUGIN_API IEffectVST3::setBusArrangements(SpeakerArrangement* inputs, i
     if (!in1 || CountSpeakers(in1->getArrangement()) != nSide)
     {
       removeAudioInputBusses();
-      addAudioInput(u"Input", getSpeakerArrForChans(nIn));
-      addAudioInput(u"Sidechain Input", getSpeakerArrForChans(nSide), kAux, 0);
+      addAudioInput(STR16("Input"), getSpeakerArrForChans(nIn));
+      addAudioInput(STR16("Sidechain Input"), getSpeakerArrForChans(nSide), kAux, 0);
     }
     return kResultOk;
   }

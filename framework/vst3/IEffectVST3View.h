@@ -11,6 +11,9 @@
 class IEffectVST3;
 class IGraphics;
 class RunLoopBridge;
+namespace Steinberg::Linux {
+class IRunLoop;
+}
 
 class IEffectVST3View : public Steinberg::CPluginView, public Steinberg::IPlugViewContentScaleSupport
 {

@@ -1,12 +1,11 @@
 #include "framework/vst3/ModuleEntry.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "framework/BundleRegistry.h"
+#include "framework/vst3/ModulePath.h"
 
 namespace VST3Module {
 
@@ -22,18 +21,16 @@ const char* gBundleIdentifier = nullptr;
 bool gBundleRegistered = false;
 Steinberg::CPluginFactory* gPluginFactory = nullptr;
 
-// Any function of this module: dladdr on it names the file we were loaded from.
-void AnchorForDladdr() {}
-
 void FindModulePath()
 {
   if (gPath[0]) return;
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&AnchorForDladdr), &info) == 0 || !info.dli_fname) return;
-  std::strncpy(gPath, info.dli_fname, kPathSize - 1);
-  gPath[kPathSize - 1] = 0;
+  if (!QueryModuleFilePath(gPath, kPathSize))
+  {
+    gPath[0] = 0;
+    return;
+  }
 
-  // <bundle>/Contents/<arch>-linux/<name>.so -> <bundle>
+  // <bundle>/Contents/<arch>-<platform>/<name> -> <bundle>
   char folder[kPathSize];
   std::memcpy(folder, gPath, kPathSize);
   auto stripLast = [&folder](const char* mustBe) {

@@ -5,7 +5,6 @@
 #include "framework/IEffectBase.h"
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/IGraphics.h"
-#include "framework/graphics/IGraphicsLinux.h"
 #include "plugin/VARNOK/VARNOK.h"
 #include "plugin/VARNOK/VARNOKInfo.h"
 #include "plugin/VARNOK/VARNOKLayout.h"
@@ -36,13 +35,6 @@ constexpr ControlPlacement kControls[] = {
 };
 
 }  // namespace
-
-IGraphics* MakeGraphics(IEffectBase* pPlug, int w, int h, int fps)
-{
-  IGraphics* graphics = new (std::nothrow) IGraphicsLinux(pPlug, w, h, fps);
-  if (graphics) graphics->SetBundleID(kVARNOKBundleID);
-  return graphics;
-}
 
 bool BuildVARNOKLayout(IGraphics* pGraphics, IEffectBase* pPlug)
 {

@@ -281,6 +281,7 @@ public:
   FAKEHOST_NO_REFCOUNT
 };
 
+#if SMTG_OS_LINUX
 // A frame that also offers a run loop, as Linux hosts' frames do.
 class PlugFrame : public IPlugFrame, public Linux::IRunLoop
 {
@@ -312,6 +313,7 @@ public:
   }
   FAKEHOST_NO_REFCOUNT
 };
+#endif
 
 // Owned stereo buffers and the ProcessData that points at them.
 template <typename Sample>

@@ -15,7 +15,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Each build tree has its own Wine prefix (made by scripts/test.sh with
+# wineboot before the first test), never the user's ~/.wine; Wine's own
+# diagnostics stay quiet.
 find_program(VARNOK_WINE wine)
 if(VARNOK_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNOK_WINE})
+  set(VARNOK_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${VARNOK_WINEPREFIX} WINEDEBUG=-all ${VARNOK_WINE})
 endif()

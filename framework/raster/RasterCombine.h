@@ -3,6 +3,7 @@
 // platform without it draws the same pixels (the tests hold the two equal).
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 
 #include "framework/raster/RasterBlit.h"
@@ -57,43 +58,62 @@ constexpr uint32_t Add(uint32_t s, uint32_t d)
   return out;
 }
 
-// The separable colour dodge on the 255 * 255 scale.
-constexpr int32_t DodgeTerm(int32_t d, int32_t da, int32_t s, int32_t sa)
+// Colour dodge runs in single-precision floats there, each channel read as
+// value * (1 / 255) and written back as the truncated value * 256 less its
+// overflow bit.
+inline float UnitOf(uint32_t c)
 {
-  if (d == 0) return 0;
-  if (sa * d >= da * (sa - s)) return da * sa;
-  if (sa - s == 0) return da * sa;
-  return sa * ((d * sa) / (sa - s));
+  return float(c) * (1.f / 255.f);
 }
 
-constexpr uint32_t Dodge(uint32_t s, uint32_t d)
+inline uint32_t Un8Of(float f)
 {
-  const int32_t sa = int32_t(Channel(s, 24)), da = int32_t(Channel(d, 24));
-  const int32_t isa = 255 - sa, ida = 255 - da;
-  auto clamp = [](int32_t v) { return uint32_t(v < 0 ? 0 : (v > 255 * 255 ? 255 * 255 : v)); };
-  uint32_t out = DivOneUn8(clamp(da * 0xff + sa * 0xff - sa * da)) << 24;
+  if (f > 1.0f) f = 1.0f;
+  if (f < 0.0f) f = 0.0f;
+  uint32_t u = uint32_t(f * 256.0f);
+  u -= u >> 8;
+  return u;
+}
+
+inline bool IsZero(float f)
+{
+  return -FLT_MIN < f && f < FLT_MIN;
+}
+
+inline float DodgeTerm(float sa, float s, float da, float d)
+{
+  if (IsZero(d)) return 0.0f;
+  if (d * sa >= sa * da - s * da) return sa * da;
+  if (IsZero(sa - s)) return sa * da;
+  return sa * sa * d / (sa - s);
+}
+
+// s weighted by maskLevel / 255 when masked, in floats like the rest.
+inline uint32_t Dodge(uint32_t s, uint32_t maskLevel, bool masked, uint32_t d)
+{
+  float m = masked ? UnitOf(maskLevel) : 1.0f;
+  float sa = UnitOf(Channel(s, 24)), da = UnitOf(Channel(d, 24));
+  if (masked) sa *= m;
+  uint32_t out = Un8Of(da + sa - da * sa) << 24;
   for (int shift = 0; shift < 24; shift += 8)
   {
-    const int32_t sc = int32_t(Channel(s, shift)), dc = int32_t(Channel(d, shift));
-    out |= DivOneUn8(clamp(isa * dc + ida * sc + DodgeTerm(dc, da, sc, sa))) << shift;
+    float sc = UnitOf(Channel(s, shift));
+    if (masked) sc *= m;
+    const float dc = UnitOf(Channel(d, shift));
+    const float f = (1 - sa) * dc + (1 - da) * sc;
+    out |= Un8Of(f + DodgeTerm(sa, sc, da, dc)) << shift;
   }
   return out;
 }
 
 // s (alpha ignored when `opaque`), scaled by the weight level unless
 // unmasked, composited onto d by `mode`.
-constexpr uint32_t Composite(ERasterBlend mode, uint32_t s, bool opaque, bool masked, uint32_t level, uint32_t d)
+inline uint32_t Composite(ERasterBlend mode, uint32_t s, bool opaque, bool masked, uint32_t level, uint32_t d)
 {
   if (opaque) s |= 0xff000000u;
+  if (mode == ERasterBlend::kDodge) return Dodge(s, level, masked, d);
   if (masked) s = MulPixel(s, level);
-  switch (mode)
-  {
-    case ERasterBlend::kOver:
-    case ERasterBlend::kCopy: return Over(s, d);
-    case ERasterBlend::kAdditive: return Add(s, d);
-    case ERasterBlend::kDodge: return Dodge(s, d);
-  }
-  return d;
+  return mode == ERasterBlend::kAdditive ? Add(s, d) : Over(s, d);
 }
 
 }  // namespace RasterCombine

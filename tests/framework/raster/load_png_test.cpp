@@ -1,22 +1,31 @@
 #include <gtest/gtest.h>
-#include <png.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "PngWriter.h"
 #include "framework/raster/LoadPNG.h"
 #include "framework/raster/RasterImage.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using Bytes = PngWriter::Bytes;
 using Image = std::unique_ptr<RasterImage>;
+using PngWriter::PutBE32;
+using PngWriter::PutChunk;
+
+// A device, which is never a picture.
+#ifdef _WIN32
+constexpr const char* kDevicePath = "NUL";
+#else
+constexpr const char* kDevicePath = "/dev/zero";
+#endif
 
 // A scratch folder for the files of one test, removed afterwards.
 class PngFiles : public ::testing::Test
@@ -24,14 +33,20 @@ class PngFiles : public ::testing::Test
 protected:
   void SetUp() override
   {
-    char pattern[] = "/tmp/varnok_png_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    mDir = pattern;
+    std::error_code error;
+    const auto base = std::filesystem::temp_directory_path(error);
+    ASSERT_FALSE(error);
+    std::random_device random;
+    const std::filesystem::path dir = base / ("varnok_png_" + std::to_string(random()));
+    ASSERT_TRUE(std::filesystem::create_directory(dir, error)) << error.message();
+    const std::u8string name = dir.generic_u8string();
+    mDir.assign(name.begin(), name.end());
   }
   void TearDown() override
   {
     for (const std::string& f : mFiles) std::remove(f.c_str());
-    rmdir(mDir.c_str());
+    std::error_code error;
+    std::filesystem::remove(std::filesystem::path(std::u8string(mDir.begin(), mDir.end())), error);
   }
 
   std::string Write(const Bytes& bytes)
@@ -51,20 +66,10 @@ protected:
   std::vector<std::string> mFiles;
 };
 
-// Encodes pixels given in a simplified-API format.
-Bytes Encode(int w, int h, png_uint_32 format, const Bytes& pixels)
+// Encodes 8-bit pixels of a colour type.
+Bytes Encode(int w, int h, int format, const Bytes& pixels)
 {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = png_uint_32(w);
-  image.height = png_uint_32(h);
-  image.format = format;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr)) return {};
-  Bytes out(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr)) return {};
-  out.resize(size);
-  return out;
+  return PngWriter::EncodeSimple(w, h, format, pixels);
 }
 
 // A 3 x 2 RGBA picture with opaque, half-transparent and transparent pixels.
@@ -72,21 +77,7 @@ Bytes SmallRGBA()
 {
   const Bytes rgba = {255, 0,   0,  255, 0,  255, 0,  255, 0,   0,   255, 255,
                       200, 100, 50, 128, 10, 20,  30, 0,   255, 255, 255, 255};
-  return Encode(3, 2, PNG_FORMAT_RGBA, rgba);
-}
-
-void PutBE32(Bytes& b, uint32_t v)
-{
-  for (int s = 24; s >= 0; s -= 8) b.push_back((unsigned char)(v >> s));
-}
-
-void PutChunk(Bytes& b, const char* type, const Bytes& data)
-{
-  PutBE32(b, uint32_t(data.size()));
-  Bytes typed(type, type + 4);
-  typed.insert(typed.end(), data.begin(), data.end());
-  b.insert(b.end(), typed.begin(), typed.end());
-  PutBE32(b, uint32_t(crc32(0, typed.data(), uInt(typed.size()))));
+  return Encode(3, 2, PngWriter::kRGBA, rgba);
 }
 
 // A well-formed header claiming w x h RGBA pixels, followed by a tiny IDAT.
@@ -113,7 +104,7 @@ struct Generated
 
 struct Layout
 {
-  int colour;         // PNG_COLOR_TYPE_*
+  int colour;         // PngWriter::Colour
   int depth;          // bits per sample
   bool transparency;  // a tRNS chunk
 };
@@ -140,62 +131,53 @@ uint32_t Premultiplied(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
   return (a << 24) | (mul(r) << 16) | (mul(g) << 8) | mul(b);
 }
 
+struct Colour8
+{
+  unsigned char red, green, blue;
+};
+
 // What a generated file holds besides its rows.
 struct Extras
 {
-  std::vector<png_color> palette;
-  std::vector<png_byte> paletteAlpha;
-  png_color_16 key{};  // the colour keyed transparent, when there is one
+  std::vector<Colour8> palette;
+  Bytes paletteAlpha;
+  struct
+  {
+    unsigned gray = 0, red = 0, green = 0, blue = 0;
+  } key;  // the colour keyed transparent, when there is one
 };
 
-// Writes the rows through libpng into `out`; false when libpng refused.
-bool WriteFile(const Layout& l, bool interlaced, int w, int h, const Extras& e, png_bytepp rows, Bytes* out)
+// The file for the rows and extras.
+Bytes WriteFile(const Layout& l, bool interlaced, int w, int h, const Extras& e, std::vector<Bytes> rows)
 {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info || setjmp(png_jmpbuf(png)))
-  {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(
-      png,
-      out,
-      [](png_structp p, png_bytep data, size_t n) {
-        auto* bytes = static_cast<Bytes*>(png_get_io_ptr(p));
-        bytes->insert(bytes->end(), data, data + n);
-      },
-      nullptr);
-  png_set_IHDR(png,
-               info,
-               png_uint_32(w),
-               png_uint_32(h),
-               l.depth,
-               l.colour,
-               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  if (l.colour == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, e.palette.data(), int(e.palette.size()));
-  if (l.transparency && l.colour == PNG_COLOR_TYPE_PALETTE)
-    png_set_tRNS(png, info, e.paletteAlpha.data(), int(e.paletteAlpha.size()), nullptr);
+  PngWriter::Picture p;
+  p.w = w;
+  p.h = h;
+  p.colour = l.colour;
+  p.depth = l.depth;
+  p.interlaced = interlaced;
+  p.rows = std::move(rows);
+  if (l.colour == PngWriter::kPalette)
+    for (const Colour8& c : e.palette) p.palette.insert(p.palette.end(), {c.red, c.green, c.blue});
+  auto put16 = [&p](unsigned v) {
+    p.transparency.insert(p.transparency.end(), {(unsigned char)(v >> 8), (unsigned char)v});
+  };
+  if (l.transparency && l.colour == PngWriter::kPalette)
+    p.transparency = e.paletteAlpha;
+  else if (l.transparency && l.colour == PngWriter::kGray)
+    put16(e.key.gray);
   else if (l.transparency)
-    png_set_tRNS(png, info, nullptr, 0, &e.key);
-  png_write_info(png, info);
-  png_write_image(png, rows);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  {
+    put16(e.key.red);
+    put16(e.key.green);
+    put16(e.key.blue);
+  }
+  return PngWriter::Encode(p);
 }
 
 int Channels(int colour)
 {
-  switch (colour)
-  {
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    case PNG_COLOR_TYPE_RGB: return 3;
-    case PNG_COLOR_TYPE_RGBA: return 4;
-    default: return 1;
-  }
+  return PngWriter::Channels(colour);
 }
 
 Generated Generate(const Layout& l, bool interlaced, int w, int h)
@@ -204,18 +186,17 @@ Generated Generate(const Layout& l, bool interlaced, int w, int h)
   const int entries = 1 << (l.depth < 8 ? l.depth : 8);
   for (int i = 0; i < entries; ++i)
   {
-    e.palette.push_back({png_byte(i * 37), png_byte(i * 91 + 3), png_byte(255 - i * 53)});
-    e.paletteAlpha.push_back(png_byte(i * 29 + 1));
+    e.palette.push_back({(unsigned char)(i * 37), (unsigned char)(i * 91 + 3), (unsigned char)(255 - i * 53)});
+    e.paletteAlpha.push_back((unsigned char)(i * 29 + 1));
   }
   // The sample of (1, 0) is the one keyed transparent.
-  e.key.gray = e.key.red = png_uint_16(Sample(1, 0, 0, l.depth));
-  e.key.green = png_uint_16(Sample(1, 0, 1, l.depth));
-  e.key.blue = png_uint_16(Sample(1, 0, 2, l.depth));
+  e.key.gray = e.key.red = Sample(1, 0, 0, l.depth);
+  e.key.green = Sample(1, 0, 1, l.depth);
+  e.key.blue = Sample(1, 0, 2, l.depth);
 
   Generated g;
   const int channels = Channels(l.colour);
   std::vector<Bytes> rows(size_t(h), Bytes((size_t(w) * size_t(channels) * size_t(l.depth) + 7) / 8, 0));
-  std::vector<png_bytep> rowPointers;
   for (int y = 0; y < h; ++y)
   {
     Bytes& row = rows[size_t(y)];
@@ -228,51 +209,50 @@ Generated Generate(const Layout& l, bool interlaced, int w, int h)
         const int bit = (x * channels + c) * l.depth;
         if (l.depth == 16)
         {
-          row[size_t(bit / 8)] = png_byte(s[c] >> 8);
-          row[size_t(bit / 8 + 1)] = png_byte(s[c]);
+          row[size_t(bit / 8)] = (unsigned char)(s[c] >> 8);
+          row[size_t(bit / 8 + 1)] = (unsigned char)(s[c]);
         }
         else
-          row[size_t(bit / 8)] |= png_byte(s[c] << (8 - l.depth - bit % 8));
+          row[size_t(bit / 8)] |= (unsigned char)(s[c] << (8 - l.depth - bit % 8));
       }
       uint32_t a = 255, r, gr, b;
       switch (l.colour)
       {
-        case PNG_COLOR_TYPE_PALETTE:
+        case PngWriter::kPalette:
           r = e.palette[s[0]].red, gr = e.palette[s[0]].green, b = e.palette[s[0]].blue;
           if (l.transparency) a = e.paletteAlpha[s[0]];
           break;
-        case PNG_COLOR_TYPE_GRAY:
+        case PngWriter::kGray:
           r = gr = b = To8(s[0], l.depth);
           if (l.transparency && s[0] == e.key.gray) a = 0;
           break;
-        case PNG_COLOR_TYPE_GRAY_ALPHA:
+        case PngWriter::kGrayAlpha:
           r = gr = b = To8(s[0], l.depth);
           a = To8(s[1], l.depth);
           break;
         default:
           r = To8(s[0], l.depth), gr = To8(s[1], l.depth), b = To8(s[2], l.depth);
-          if (l.colour == PNG_COLOR_TYPE_RGBA) a = To8(s[3], l.depth);
+          if (l.colour == PngWriter::kRGBA) a = To8(s[3], l.depth);
           if (l.transparency && s[0] == e.key.red && s[1] == e.key.green && s[2] == e.key.blue) a = 0;
       }
       g.expected.push_back(Premultiplied(a, r, gr, b));
     }
-    rowPointers.push_back(row.data());
   }
-  if (!WriteFile(l, interlaced, w, h, e, rowPointers.data(), &g.file)) g.file.clear();
+  g.file = WriteFile(l, interlaced, w, h, e, std::move(rows));
   return g;
 }
 
 TEST_F(PngFiles, EveryColourTypeDepthAndInterlacingDecodes)
 {
   const Layout layouts[] = {
-      {PNG_COLOR_TYPE_GRAY, 1, false},       {PNG_COLOR_TYPE_GRAY, 2, false},        {PNG_COLOR_TYPE_GRAY, 4, false},
-      {PNG_COLOR_TYPE_GRAY, 8, false},       {PNG_COLOR_TYPE_GRAY, 16, false},       {PNG_COLOR_TYPE_GRAY, 2, true},
-      {PNG_COLOR_TYPE_GRAY, 8, true},        {PNG_COLOR_TYPE_GRAY, 16, true},        {PNG_COLOR_TYPE_RGB, 8, false},
-      {PNG_COLOR_TYPE_RGB, 16, false},       {PNG_COLOR_TYPE_RGB, 8, true},          {PNG_COLOR_TYPE_RGB, 16, true},
-      {PNG_COLOR_TYPE_PALETTE, 1, false},    {PNG_COLOR_TYPE_PALETTE, 2, false},     {PNG_COLOR_TYPE_PALETTE, 4, false},
-      {PNG_COLOR_TYPE_PALETTE, 8, false},    {PNG_COLOR_TYPE_PALETTE, 4, true},      {PNG_COLOR_TYPE_PALETTE, 8, true},
-      {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false}, {PNG_COLOR_TYPE_GRAY_ALPHA, 16, false}, {PNG_COLOR_TYPE_RGBA, 8, false},
-      {PNG_COLOR_TYPE_RGBA, 16, false},
+      {PngWriter::kGray, 1, false},      {PngWriter::kGray, 2, false},       {PngWriter::kGray, 4, false},
+      {PngWriter::kGray, 8, false},      {PngWriter::kGray, 16, false},      {PngWriter::kGray, 2, true},
+      {PngWriter::kGray, 8, true},       {PngWriter::kGray, 16, true},       {PngWriter::kRGB, 8, false},
+      {PngWriter::kRGB, 16, false},      {PngWriter::kRGB, 8, true},         {PngWriter::kRGB, 16, true},
+      {PngWriter::kPalette, 1, false},   {PngWriter::kPalette, 2, false},    {PngWriter::kPalette, 4, false},
+      {PngWriter::kPalette, 8, false},   {PngWriter::kPalette, 4, true},     {PngWriter::kPalette, 8, true},
+      {PngWriter::kGrayAlpha, 8, false}, {PngWriter::kGrayAlpha, 16, false}, {PngWriter::kRGBA, 8, false},
+      {PngWriter::kRGBA, 16, false},
   };
   // Odd sizes leave every interlacing pass a partial last block.
   const int w = 13, h = 11;
@@ -317,13 +297,13 @@ TEST_F(PngFiles, OtherColourTypesBecomeOpaqueArgb)
 {
   struct Case
   {
-    png_uint_32 format;
+    int format;
     Bytes pixels;
     uint32_t expected;
   } cases[] = {
-      {PNG_FORMAT_GRAY, {0x40, 0x40}, 0xff404040u},
-      {PNG_FORMAT_RGB, {1, 2, 3, 1, 2, 3}, 0xff010203u},
-      {PNG_FORMAT_GA, {0x80, 255, 0x80, 255}, 0xff808080u},
+      {PngWriter::kGray, {0x40, 0x40}, 0xff404040u},
+      {PngWriter::kRGB, {1, 2, 3, 1, 2, 3}, 0xff010203u},
+      {PngWriter::kGrayAlpha, {0x80, 255, 0x80, 255}, 0xff808080u},
   };
   for (const Case& c : cases)
   {
@@ -384,14 +364,14 @@ TEST_F(PngFiles, UnreadableInputsGiveNull)
   EXPECT_EQ(LoadPNG("", nullptr), nullptr);
   EXPECT_EQ(LoadPNG((mDir + "/missing.png").c_str(), nullptr), nullptr);
   EXPECT_EQ(LoadPNG(mDir.c_str(), nullptr), nullptr) << "a directory";
-  EXPECT_EQ(LoadPNG("/dev/zero", nullptr), nullptr) << "a device";
+  EXPECT_EQ(LoadPNG(kDevicePath, nullptr), nullptr) << "a device";
 }
 
 TEST_F(PngFiles, WideButAllowedPictureDecodes)
 {
   const int w = 6000;
   Bytes gray(size_t(w), 0x7f);
-  Image image(LoadPNG(Write(Encode(w, 1, PNG_FORMAT_GRAY, gray)).c_str(), nullptr));
+  Image image(LoadPNG(Write(Encode(w, 1, PngWriter::kGray, gray)).c_str(), nullptr));
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->getWidth(), w);
 }

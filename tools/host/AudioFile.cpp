@@ -23,21 +23,6 @@ constexpr sf_count_t kChunkFrames = 8192;
 
 }  // namespace
 
-bool ParseSampleEncoding(const std::string& text, SampleEncoding* encoding)
-{
-  if (text == "pcm16")
-    *encoding = SampleEncoding::kPcm16;
-  else if (text == "pcm24")
-    *encoding = SampleEncoding::kPcm24;
-  else if (text == "float")
-    *encoding = SampleEncoding::kFloat;
-  else if (text == "double")
-    *encoding = SampleEncoding::kDouble;
-  else
-    return false;
-  return true;
-}
-
 bool ReadAudioFile(const std::string& path, AudioData* audio, std::string* error)
 {
   SF_INFO info{};

@@ -2,11 +2,9 @@
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
-#include <dlfcn.h>
-#include <sys/stat.h>
-#include <sys/utsname.h>
-
 #include <cstring>
+
+#include "tools/host/ModuleLoader.h"
 
 namespace vst3host {
 
@@ -14,8 +12,6 @@ using namespace Steinberg;
 
 namespace {
 
-using ModuleEntryFunc = bool (*)(void*);
-using ModuleExitFunc = bool (*)();
 using GetFactoryFunc = IPluginFactory* (*)();
 
 std::string FixedText(const char* text, size_t width)
@@ -38,24 +34,20 @@ std::string BundleStem(std::string path)
 
 bool ResolveModuleBinary(const std::string& bundle, std::string* binary, std::string* error)
 {
-  struct stat st
-  {};
-  if (bundle.empty() || stat(bundle.c_str(), &st) != 0)
+  const PathKind kind = bundle.empty() ? PathKind::kMissing : KindOfPath(bundle);
+  if (kind == PathKind::kMissing)
   {
     *error = "no such bundle: '" + bundle + "'";
     return false;
   }
-  if (!S_ISDIR(st.st_mode))
+  if (kind != PathKind::kFolder)
   {
     *binary = bundle;
     return true;
   }
-  struct utsname machine
-  {};
-  uname(&machine);
-  const std::string inner = "Contents/" + std::string(machine.machine) + "-linux/" + BundleStem(bundle) + ".so";
+  const std::string inner = "Contents/" + BundleBinaryFolder() + "/" + BundleStem(bundle) + kModuleFileEnding;
   const std::string path = bundle + "/" + inner;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+  if (KindOfPath(path) != PathKind::kRegularFile)
   {
     *error = "bad bundle '" + bundle + "': it holds no " + inner;
     return false;
@@ -81,10 +73,10 @@ void PluginModule::Unload()
   {
     if (mEntered)
     {
-      if (auto exitFunc = reinterpret_cast<ModuleExitFunc>(dlsym(mHandle, "ModuleExit"))) exitFunc();
+      if (void* exitFunc = FindModuleSymbol(mHandle, kModuleExitName)) CallModuleExit(exitFunc);
       mEntered = false;
     }
-    dlclose(mHandle);
+    CloseModule(mHandle);
     mHandle = nullptr;
   }
 }
@@ -95,32 +87,28 @@ bool PluginModule::Load(const std::string& bundle, std::string* error)
   std::string binary;
   if (!ResolveModuleBinary(bundle, &binary, error)) return false;
 
-  // RTLD_NODELETE: the module (and what it pulls in) stays mapped until the
-  // process ends. Some libraries a module links cannot be unloaded cleanly
-  // (pixman keeps tables it built at load time), and a command-line host
-  // gains nothing from unmapping; ModuleExit is still called.
-  mHandle = dlopen(binary.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  std::string why;
+  mHandle = OpenModule(binary, &why);
   if (!mHandle)
   {
-    const char* why = dlerror();
-    *error = "cannot load '" + binary + "': " + (why ? why : "unknown reason");
+    *error = "cannot load '" + binary + "': " + why;
     return false;
   }
-  auto entry = reinterpret_cast<ModuleEntryFunc>(dlsym(mHandle, "ModuleEntry"));
-  auto exitFunc = reinterpret_cast<ModuleExitFunc>(dlsym(mHandle, "ModuleExit"));
-  auto getFactory = reinterpret_cast<GetFactoryFunc>(dlsym(mHandle, "GetPluginFactory"));
+  void* entry = FindModuleSymbol(mHandle, kModuleEntryName);
+  void* exitFunc = FindModuleSymbol(mHandle, kModuleExitName);
+  auto getFactory = reinterpret_cast<GetFactoryFunc>(FindModuleSymbol(mHandle, "GetPluginFactory"));
   if (!getFactory || !entry || !exitFunc)
   {
     *error = "'" + binary + "' is not a VST 3 module: it does not export " +
              (!getFactory ? "GetPluginFactory"
-              : !entry    ? "ModuleEntry"
-                          : "ModuleExit");
+              : !entry    ? kModuleEntryName
+                          : kModuleExitName);
     Unload();
     return false;
   }
-  if (!entry(mHandle))
+  if (!CallModuleEntry(entry, mHandle))
   {
-    *error = "'" + binary + "': ModuleEntry failed";
+    *error = "'" + binary + "': " + kModuleEntryName + " failed";
     Unload();
     return false;
   }

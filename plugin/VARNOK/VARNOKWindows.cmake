@@ -1,7 +1,7 @@
 # The Windows module and its bundle (included by this folder's CMakeLists.txt
 # under WIN32):
 #   <build>/VARNOK.vst3/Contents/x86_64-win/VARNOK.vst3  (the DLL)
-#   <build>/VARNOK.vst3/Contents/Resources/...            (scripts/windows.sh)
+#   <build>/VARNOK.vst3/Contents/Resources/...            (from a Linux build)
 # The C and C++ runtimes are linked in, so the DLL imports only Windows'
 # own libraries, and VARNOK.def lists all it exports.
 target_sources(varnok_plugin PRIVATE VARNOKGraphicsWindows.cpp)
@@ -16,3 +16,18 @@ set_target_properties(VARNOK PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${VARNOK_BUNDLE_DIR}/Contents/${CMAKE_SYSTEM_PROCESSOR}-win)
 target_link_options(VARNOK PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--no-undefined
   $<$<NOT:$<CONFIG:Debug>>:-s>)
+
+# The Resources a host reads (pictures, snapshots, moduleinfo.json) are drawn
+# and written by Linux tools (cairo, the module loaded in-process), so they
+# come from the Linux build tree given as VARNOK_LINUX_BUILD; the tests of
+# this build hold them equal to what the Windows module gives.
+set(VARNOK_LINUX_BUILD "" CACHE PATH "Linux build tree whose VARNOK.vst3 Resources the Windows bundle takes")
+if(VARNOK_LINUX_BUILD)
+  set(_resources ${VARNOK_LINUX_BUILD}/VARNOK.vst3/Contents/Resources)
+  add_custom_target(VARNOK_bundle ALL
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${_resources} -DDEST=${VARNOK_BUNDLE_DIR}/Contents/Resources
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/CopyBundleResources.cmake
+    DEPENDS VARNOK
+    COMMENT "Copying the bundle's resources from ${VARNOK_LINUX_BUILD}"
+    VERBATIM)
+endif()

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The Windows module rendered by the cross-built host under Wine against the
+# Linux module rendered by the Linux host: the demo clip and the host tests'
+# settings, each output within the tolerance of the Linux one (the two C
+# libraries round some pow/tan/exp results one unit in the last place
+# apart); presets saved by both builds byte for byte equal, and each build
+# renders the other's preset as its own.
+#   compare_with_linux.sh <linux build> <windows build>
+set -euo pipefail
+linux="$(cd "$1" && pwd)"
+windows="$(cd "$2" && pwd)"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+limit=1e-9
+lhost="$linux/tools/host/vst3host"
+whost="$windows/tools/host/vst3host.exe"
+lbundle="$linux/VARNOK.vst3"
+wbundle="$windows/VARNOK.vst3"
+for f in "$lhost" "$whost" "$lbundle" "$wbundle" "$linux/tools/demo/varnok_democlip"; do
+  [ -e "$f" ] || { echo "missing: $f" >&2; exit 1; }
+done
+export WINEPREFIX="${WINEPREFIX:-$windows/wineprefix}" WINEDEBUG=-all
+work="$(mktemp -d "${TMPDIR:-/tmp}/varnok_compare.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+"$linux/tools/demo/varnok_democlip" "$work/in.wav" >/dev/null
+# Processing in 64 bits shows the builds' own difference; in 32 bits the
+# host's buffers are floats, and a sample the two builds compute 1e-16
+# apart may round to neighbouring floats: at most one float step apart.
+declare -A cases=(
+  [demo]="--set Boost=4 --set Frequency=2 --set Output=-4"
+  [defaults]=""
+  [plugin-bypass-off-block-37]="--set Bypass=0 --block 37"
+  [host-bypass]="--host-bypass"
+  [output-automated]="--automate Output=0:0,1:-30 --block 256"
+  [oversampled-16x]="--set Oversampling=1 --set Boost=12 --set Frequency=5 --set Output=-10"
+  [all-automated-16x]="--set Oversampling=1 --automate Boost=0:-16,4:32 --automate Frequency=0:0,8:6 --automate Output=0:6,8:-12"
+)
+failed=0
+for name in $(printf '%s\n' "${!cases[@]}" | sort); do
+  read -r -a args <<<"${cases[$name]}"
+  for bits in 64 32; do
+    out="$work/$name-$bits"
+    "$lhost" render "$lbundle" "$work/in.wav" "$out-linux.wav" --encoding double --bits "$bits" --quiet "${args[@]}"
+    wine "$whost" render "$wbundle" "$work/in.wav" "$out-windows.wav" --encoding double --bits "$bits" --quiet \
+      "${args[@]}"
+    bound="$limit"
+    [ "$bits" = 32 ] && bound=float-step
+    printf '%-34s ' "$name, $bits-bit"
+    python3 "$here/max_difference.py" "$out-linux.wav" "$out-windows.wav" "$bound" || failed=1
+  done
+done
+
+# State: the same settings saved by each build, then each build renders the
+# other's preset.
+demo=(--set Boost=4 --set Frequency=2 --set Output=-4 --set Oversampling=1)
+"$lhost" save-preset "$lbundle" "$work/linux.vstpreset" "${demo[@]}" >/dev/null
+wine "$whost" save-preset "$wbundle" "$work/windows.vstpreset" "${demo[@]}" >/dev/null
+if cmp -s "$work/linux.vstpreset" "$work/windows.vstpreset"; then
+  echo "presets: the same $(stat -c %s "$work/linux.vstpreset") bytes from both builds"
+else
+  echo "presets differ:"; cmp -l "$work/linux.vstpreset" "$work/windows.vstpreset" | head; failed=1
+fi
+"$lhost" render "$lbundle" "$work/in.wav" "$work/own-linux.wav" --encoding double --bits 64 --quiet \
+  --preset "$work/linux.vstpreset"
+wine "$whost" render "$wbundle" "$work/in.wav" "$work/cross-windows.wav" --encoding double --bits 64 --quiet \
+  --preset "$work/linux.vstpreset"
+"$lhost" render "$lbundle" "$work/in.wav" "$work/cross-linux.wav" --encoding double --bits 64 --quiet \
+  --preset "$work/windows.vstpreset"
+printf '%-34s ' "linux preset in windows"
+python3 "$here/max_difference.py" "$work/own-linux.wav" "$work/cross-windows.wav" "$limit" || failed=1
+printf '%-34s ' "windows preset in linux"
+python3 "$here/max_difference.py" "$work/own-linux.wav" "$work/cross-linux.wav" 0 || failed=1
+exit "$failed"

@@ -142,7 +142,7 @@ bool WriteAudioFile(const std::string& path, const AudioData& audio, SampleEncod
   }
   if (encoding == SampleEncoding::kDefault) encoding = SampleEncoding::kFloat;
   const bool isFloat = encoding == SampleEncoding::kFloat || encoding == SampleEncoding::kDouble;
-  const int bits = encoding == SampleEncoding::kPcm16 ? 16
+  const int bits = encoding == SampleEncoding::kPcm16   ? 16
                    : encoding == SampleEncoding::kPcm24 ? 24
                    : encoding == SampleEncoding::kFloat ? 32
                                                         : 64;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up plus every test: the optimised build, the chain's comparisons without
-# SIMD lanes, the sanitizer builds, then the code style check.
+# SIMD lanes, the sanitizer builds, the Windows cross build under Wine, then
+# the code style check.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -28,6 +29,24 @@ echo "== ThreadSanitizer build and the thread-safety tests =="
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DVARNOK_SANITIZE=thread -DVARNOK_BENCH=OFF >/dev/null
 cmake --build build/tsan -j"$jobs" --target tests_thread_safety
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L "thread-safety"
+
+echo "== Windows cross build, its tests under Wine =="
+# The Linux build above supplies the bundle's resources and the renders the
+# Windows module is compared with. Wine's prefix lives in the build tree.
+VARNOK_JOBS="$jobs" bash scripts/windows.sh
+cmake --build build/windows -j"$jobs"
+export WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+ctest --test-dir build/windows --output-on-failure -j"$jobs" -LE "wine-gui"
+# Tests that open windows (label wine-gui) share one virtual X server.
+xvfb-run -a -s "-screen 0 2560x1600x24 -nolisten tcp" \
+  sh -c 'ctest --test-dir build/windows --output-on-failure -L wine-gui; status=$?; wineserver -w; exit $status'
+# The release archives, unpacked and their bundles loaded again.
+VARNOK_JOBS="$jobs" bash scripts/package.sh
+unset WINEPREFIX WINEDEBUG
 
 echo "== code style =="
 bash scripts/check_style.sh

@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Builds the Windows VST 3 bundle from this Linux checkout with the MinGW-w64
-# cross compiler: build/windows/VARNOK.vst3.
+# Builds the 64-bit Windows VST 3 bundle from this Linux checkout with the
+# MinGW-w64 cross compiler: build/windows/VARNOK.vst3 (the DLL in
+# Contents/x86_64-win, the Resources a Linux build drew and wrote, in
+# build/release). Set-up first, like the other scripts.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
+bash scripts/setup.sh
 jobs="${VARNOK_JOBS:-$(nproc)}"
-cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DVARNOK_BENCH=OFF >/dev/null
-cmake --build build/windows -j"$jobs" --target VARNOK
+
+echo "== Linux build: the bundle's resources =="
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/release -j"$jobs" --target VARNOK_bundle
+
+echo "== Windows cross build =="
+cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVARNOK_BENCH=OFF "-DVARNOK_LINUX_BUILD=$root/build/release" >/dev/null
+cmake --build build/windows -j"$jobs" --target VARNOK_bundle
 echo "Windows bundle: $root/build/windows/VARNOK.vst3"

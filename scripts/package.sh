@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Release archives in build/package:
+#   VARNOK-<version>-linux-x86_64.tar.gz   VARNOK.vst3, VARNOK.lv2, README.md, LICENSE
+#   VARNOK-<version>-windows-x86_64.zip    VARNOK.vst3 (Windows), README.md, LICENSE
+# built by the Linux build (build/release) and the Windows cross build
+# (scripts/windows.sh), debug information stripped; then each archive is
+# unpacked and its bundles loaded from the unpacked copy.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+jobs="${VARNOK_JOBS:-$(nproc)}"
+version="$(sed -n 's/^project(VARNOK VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+[ -n "$version" ] || { echo "package: no version in CMakeLists.txt" >&2; exit 1; }
+
+VARNOK_JOBS="$jobs" bash scripts/windows.sh >/dev/null
+cmake --build build/release -j"$jobs" --target VARNOK_bundle VARNOK_lv2 vst3host >/dev/null
+
+out="$root/build/package"
+rm -rf "$out"
+mkdir -p "$out"
+linux="VARNOK-$version-linux-x86_64"
+windows="VARNOK-$version-windows-x86_64"
+
+mkdir -p "$out/$linux" "$out/$windows"
+cp -r build/release/VARNOK.vst3 build/release/lv2/VARNOK.lv2 "$out/$linux/"
+find "$out/$linux" -name '*.so' -exec strip --strip-debug {} +
+cp -r build/windows/VARNOK.vst3 "$out/$windows/"
+for dir in "$out/$linux" "$out/$windows"; do cp README.md LICENSE "$dir/"; done
+
+# Same bytes for the same input: sorted names, fixed owner and time.
+stamp="@$(git log -1 --format=%ct 2>/dev/null || echo 0)"
+tar -C "$out" --sort=name --owner=0 --group=0 --numeric-owner --mtime="$stamp" -czf "$out/$linux.tar.gz" "$linux"
+(cd "$out" && find "$windows" -exec touch -d "$stamp" {} + && find "$windows" | sort | zip -q -X -@ "$windows.zip")
+rm -rf "${out:?}/$linux" "${out:?}/$windows"
+
+bash tests/package/check_archives.sh "$out/$linux.tar.gz" "$out/$windows.zip" build/release build/windows
+echo "archives: $out/$linux.tar.gz $out/$windows.zip"

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Unpacks the two release archives and loads each bundle from the unpacked
+# copy, rendering a clip through it: the Linux VST 3 bundle in the Linux
+# host, the LV2 bundle in lv2apply, the Windows bundle in the cross-built
+# host under Wine; each archive holds README.md and LICENSE.
+#   check_archives.sh <linux .tar.gz> <windows .zip> <linux build> <windows build>
+set -euo pipefail
+tarball="$(realpath "$1")"
+zipfile="$(realpath "$2")"
+linux="$(realpath "$3")"
+windows="$(realpath "$4")"
+work="$(mktemp -d "${TMPDIR:-/tmp}/varnok_package.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+tar -C "$work" -xzf "$tarball"
+unzip -q "$zipfile" -d "$work"
+top_linux="$work/$(basename "$tarball" .tar.gz)"
+top_windows="$work/$(basename "$zipfile" .zip)"
+for f in "$top_linux"/{README.md,LICENSE} "$top_windows"/{README.md,LICENSE} \
+  "$top_windows/VARNOK.vst3/Contents/x86_64-win/VARNOK.vst3" "$top_windows/VARNOK.vst3/Contents/Resources/moduleinfo.json"; do
+  [ -f "$f" ] || { echo "missing from the archives: $f" >&2; exit 1; }
+done
+
+# Each bundle lists its classes and parameters and renders a clip.
+"$linux/tools/demo/varnok_democlip" "$work/in.wav" >/dev/null
+"$linux/tools/host/vst3host" list "$top_linux/VARNOK.vst3" >"$work/linux-list.txt"
+"$linux/tools/host/vst3host" render "$top_linux/VARNOK.vst3" "$work/in.wav" "$work/vst3.wav" --quiet
+mkdir "$work/lv2"
+mv "$top_linux/VARNOK.lv2" "$work/lv2/"
+LV2_PATH="$work/lv2" lv2info https://www.quillmarsh.com/plugins/VARNOK >"$work/lv2info.txt"
+grep -q "Bundle:.*$work/lv2/VARNOK.lv2" "$work/lv2info.txt" || { echo "lv2info did not find the unpacked LV2 bundle" >&2; exit 1; }
+LV2_PATH="$work/lv2" lv2apply -i "$work/in.wav" -o "$work/lv2.wav" https://www.quillmarsh.com/plugins/VARNOK
+export WINEPREFIX="${WINEPREFIX:-$windows/wineprefix}" WINEDEBUG=-all
+wine "$windows/tools/host/vst3host.exe" list "$top_windows/VARNOK.vst3" | tr -d '\r' >"$work/windows-list.txt"
+wine "$windows/tools/host/vst3host.exe" render "$top_windows/VARNOK.vst3" "$work/in.wav" "$work/windows.wav" --quiet
+for f in vst3 lv2 windows; do
+  [ -s "$work/$f.wav" ] || { echo "the unpacked bundle rendered nothing: $f" >&2; exit 1; }
+done
+if ! diff -q "$work/linux-list.txt" "$work/windows-list.txt" >/dev/null; then
+  echo "the unpacked bundles list differently:" >&2
+  diff "$work/linux-list.txt" "$work/windows-list.txt" >&2
+  exit 1
+fi
+echo "unpacked and loaded: $(basename "$tarball") (VST 3, LV2), $(basename "$zipfile") (VST 3 under Wine)"

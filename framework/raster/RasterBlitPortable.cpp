@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "framework/raster/RasterBlit.h"
+#include "framework/raster/RasterBlitSetup.h"
 #include "framework/raster/RasterCombine.h"
 #include "framework/raster/RasterImage.h"
 #include "framework/raster/RasterScaledArea.h"
@@ -25,14 +26,7 @@ struct Compositing
 // False when the weight leaves nothing to composite.
 bool CompositingFor(ERasterBlend mode, float weight, Compositing* out)
 {
-  if (!(weight > 0.0f)) return false;  // also NaN
-  if (weight < 1.0f)
-  {
-    const long level = std::lround(double(weight) * 255.0);
-    if (level <= 0) return false;
-    out->masked = true;
-    out->level = uint32_t(level);
-  }
+  if (!RasterBlitSetup::WeightMask(weight, &out->masked, &out->level)) return false;
   out->mode = mode;
   out->opaque = mode == ERasterBlend::kCopy;
   return true;
@@ -144,35 +138,8 @@ public:
   static bool Blit(const RasterImage& src, int srcX, int srcY, int w, int h, RasterImage& dst, int dstX, int dstY,
                    ERasterBlend mode, float weight)
   {
-    // Clip in 64 bits so that no coordinate arithmetic can overflow.
     int64_t sx = srcX, sy = srcY, dx = dstX, dy = dstY, cw = w, ch = h;
-    if (sx < 0)
-    {
-      dx -= sx;
-      cw += sx;
-      sx = 0;
-    }
-    if (sy < 0)
-    {
-      dy -= sy;
-      ch += sy;
-      sy = 0;
-    }
-    if (dx < 0)
-    {
-      sx -= dx;
-      cw += dx;
-      dx = 0;
-    }
-    if (dy < 0)
-    {
-      sy -= dy;
-      ch += dy;
-      dy = 0;
-    }
-    cw = std::min({cw, int64_t(src.mWidth) - sx, int64_t(dst.mWidth) - dx});
-    ch = std::min({ch, int64_t(src.mHeight) - sy, int64_t(dst.mHeight) - dy});
-    if (cw <= 0 || ch <= 0) return false;
+    if (!RasterBlitSetup::Clip(src.mWidth, src.mHeight, dst.mWidth, dst.mHeight, sx, sy, dx, dy, cw, ch)) return false;
     Compositing c;
     if (!CompositingFor(mode, weight, &c)) return false;
 

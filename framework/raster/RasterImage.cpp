@@ -1,7 +1,5 @@
 #include "framework/raster/RasterImage.h"
 
-#include <pixman.h>
-
 #include <cstdlib>
 #include <new>
 
@@ -16,15 +14,7 @@ RasterImage* RasterImage::Create(int w, int h)
   image->mHeight = h;
   image->mRowSpan = w;
   image->mPixels = static_cast<uint32_t*>(std::calloc(size_t(w) * size_t(h), sizeof(uint32_t)));
-  if (image->mPixels)
-  {
-    const int stride = w * int(sizeof(uint32_t));
-    image->mImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, image->mPixels, stride);
-    image->mOpaqueView = pixman_image_create_bits(PIXMAN_x8r8g8b8, w, h, image->mPixels, stride);
-    image->mWeightMask = pixman_image_create_bits(PIXMAN_a8, 1, 1, reinterpret_cast<uint32_t*>(image->mWeightBits), 4);
-    if (image->mWeightMask) pixman_image_set_repeat(image->mWeightMask, PIXMAN_REPEAT_NORMAL);
-  }
-  if (!image->mPixels || !image->mImage || !image->mOpaqueView || !image->mWeightMask)
+  if (!image->mPixels || !image->AttachViews())
   {
     delete image;
     return nullptr;
@@ -34,10 +24,8 @@ RasterImage* RasterImage::Create(int w, int h)
 
 RasterImage::~RasterImage()
 {
-  // The pixman images only borrow the pixels: drop them before the storage.
-  if (mWeightMask) pixman_image_unref(mWeightMask);
-  if (mOpaqueView) pixman_image_unref(mOpaqueView);
-  if (mImage) pixman_image_unref(mImage);
+  // The views only borrow the pixels: drop them before the storage.
+  ReleaseViews();
   std::free(mPixels);
 }
 

@@ -37,6 +37,11 @@ private:
   RasterImage() = default;
   friend class RasterBlitter;
 
+  // The compositing library's views of the pixels (RasterImagePixman.cpp),
+  // or nothing where the compositing is portable; false when memory ran out.
+  bool AttachViews();
+  void ReleaseViews();
+
   int mWidth = 0, mHeight = 0, mRowSpan = 0;
   uint32_t* mPixels = nullptr;
   pixman_image* mImage = nullptr;       // the pixels as premultiplied ARGB

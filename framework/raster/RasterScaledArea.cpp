@@ -1,62 +1,9 @@
 #include "framework/raster/RasterScaledArea.h"
 
-#include <pixman.h>
-
 #include <cmath>
-#include <cstdint>
-#include <cstdlib>
 #include <new>
 
 #include "framework/raster/RasterImage.h"
-
-namespace {
-
-// Smoothing for the scale. Reduced, each device pixel is the average of the
-// source area it covers (a box filter), so fine lines neither alias nor
-// vanish; enlarged, bilinear interpolation. Both are pixman's fast paths:
-// a repaint of the whole editor at 1.5 takes a few milliseconds.
-bool SetSmoothingFilter(pixman_image_t* image, double scale)
-{
-  if (scale < 1.0)
-  {
-    const pixman_fixed_t sourcePerDevice = pixman_double_to_fixed(1.0 / scale);
-    int nValues = 0;
-    pixman_fixed_t* params = pixman_filter_create_separable_convolution(&nValues,
-                                                                        sourcePerDevice,
-                                                                        sourcePerDevice,
-                                                                        PIXMAN_KERNEL_IMPULSE,
-                                                                        PIXMAN_KERNEL_IMPULSE,
-                                                                        PIXMAN_KERNEL_BOX,
-                                                                        PIXMAN_KERNEL_BOX,
-                                                                        4,
-                                                                        4);
-    bool ok = false;
-    if (params)
-    {
-      ok = pixman_image_set_filter(image, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, nValues);
-      std::free(params);
-    }
-    if (ok) return true;
-  }
-  return pixman_image_set_filter(image, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-}
-
-pixman_image_t* MakeView(pixman_format_code_t format, const RasterImage& src, int x, int y, int w, int h, double scale)
-{
-  // The area's first pixel and the source's row stride: no copy.
-  uint32_t* first = const_cast<uint32_t*>(src.getPixels()) + int64_t(y) * src.getRowSpan() + x;
-  pixman_image_t* image = pixman_image_create_bits(format, w, h, first, src.getRowSpan() * int(sizeof(uint32_t)));
-  if (!image) return nullptr;
-  pixman_image_set_repeat(image, PIXMAN_REPEAT_PAD);
-  if (!SetSmoothingFilter(image, scale))
-  {
-    pixman_image_unref(image);
-    return nullptr;
-  }
-  return image;
-}
-
-}  // namespace
 
 RasterScaledArea* RasterScaledArea::Create(const RasterImage& src, int x, int y, int w, int h, double scale)
 {
@@ -70,9 +17,7 @@ RasterScaledArea* RasterScaledArea::Create(const RasterImage& src, int x, int y,
   area->mW = w;
   area->mH = h;
   area->mScale = scale;
-  area->mImage = MakeView(PIXMAN_a8r8g8b8, src, x, y, w, h, scale);
-  area->mOpaqueView = MakeView(PIXMAN_x8r8g8b8, src, x, y, w, h, scale);
-  if (!area->mImage || !area->mOpaqueView)
+  if (!area->AttachViews())
   {
     delete area;
     return nullptr;
@@ -82,6 +27,5 @@ RasterScaledArea* RasterScaledArea::Create(const RasterImage& src, int x, int y,
 
 RasterScaledArea::~RasterScaledArea()
 {
-  if (mOpaqueView) pixman_image_unref(mOpaqueView);
-  if (mImage) pixman_image_unref(mImage);
+  ReleaseViews();
 }

@@ -34,6 +34,12 @@ private:
   RasterScaledArea() = default;
   friend class RasterBlitter;
 
+  // The compositing library's filtered views of the area
+  // (RasterScaledAreaPixman.cpp), or nothing where the compositing is
+  // portable; false when memory ran out.
+  bool AttachViews();
+  void ReleaseViews();
+
   const RasterImage* mSource = nullptr;
   int mX = 0, mY = 0, mW = 0, mH = 0;
   double mScale = 1.0;

@@ -1,24 +1,10 @@
-// RasterScaledArea without a compositing library: the area is only recorded;
-// the portable compositing filters it while drawing.
-#include <cmath>
-#include <new>
-
-#include "framework/raster/RasterImage.h"
+// RasterScaledArea where the compositing is portable: no views, the area is
+// filtered while it is drawn (RasterBlitPortable.cpp).
 #include "framework/raster/RasterScaledArea.h"
 
-RasterScaledArea* RasterScaledArea::Create(const RasterImage& src, int x, int y, int w, int h, double scale)
+bool RasterScaledArea::AttachViews()
 {
-  if (!(std::isfinite(scale) && scale > 0.0)) return nullptr;
-  if (w < 1 || h < 1 || x < 0 || y < 0 || x > src.getWidth() - w || y > src.getHeight() - h) return nullptr;
-  RasterScaledArea* area = new (std::nothrow) RasterScaledArea;
-  if (!area) return nullptr;
-  area->mSource = &src;
-  area->mX = x;
-  area->mY = y;
-  area->mW = w;
-  area->mH = h;
-  area->mScale = scale;
-  return area;
+  return true;
 }
 
-RasterScaledArea::~RasterScaledArea() = default;
+void RasterScaledArea::ReleaseViews() {}

@@ -13,6 +13,7 @@
 #include "framework/raster/LoadPNG.h"
 #include "framework/raster/RasterImage.h"
 #include "plugin/VARNOK/VARNOK.h"
+#include "plugin/VARNOK/VARNOKVST3.h"
 #include "plugin/VARNOK/VARNOKEditor.h"
 #include "plugin/VARNOK/VARNOKFactoryRecords.h"
 #include "plugin/VARNOK/VARNOKLayout.h"

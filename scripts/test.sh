@@ -35,7 +35,9 @@ echo "== Windows cross build, its tests under Wine =="
 # Windows module is compared with. Wine's prefix lives in the build tree.
 VARNOK_JOBS="$jobs" bash scripts/windows.sh
 cmake --build build/windows -j"$jobs"
-export WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all
+# No .NET or HTML engine in the prefix: their installers would ask on a
+# display.
+export WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
@@ -46,7 +48,7 @@ xvfb-run -a -s "-screen 0 2560x1600x24 -nolisten tcp" \
   sh -c 'ctest --test-dir build/windows --output-on-failure -L wine-gui; status=$?; wineserver -w; exit $status'
 # The release archives, unpacked and their bundles loaded again.
 VARNOK_JOBS="$jobs" bash scripts/package.sh
-unset WINEPREFIX WINEDEBUG
+unset WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
 echo "== code style =="
 bash scripts/check_style.sh

@@ -30,7 +30,7 @@ mv "$top_linux/VARNOK.lv2" "$work/lv2/"
 LV2_PATH="$work/lv2" lv2info https://www.quillmarsh.com/plugins/VARNOK >"$work/lv2info.txt"
 grep -q "Bundle:.*$work/lv2/VARNOK.lv2" "$work/lv2info.txt" || { echo "lv2info did not find the unpacked LV2 bundle" >&2; exit 1; }
 LV2_PATH="$work/lv2" lv2apply -i "$work/in.wav" -o "$work/lv2.wav" https://www.quillmarsh.com/plugins/VARNOK
-export WINEPREFIX="${WINEPREFIX:-$windows/wineprefix}" WINEDEBUG=-all
+export WINEPREFIX="${WINEPREFIX:-$windows/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine "$windows/tools/host/vst3host.exe" list "$top_windows/VARNOK.vst3" | tr -d '\r' >"$work/windows-list.txt"
 wine "$windows/tools/host/vst3host.exe" render "$top_windows/VARNOK.vst3" "$work/in.wav" "$work/windows.wav" --quiet
 for f in vst3 lv2 windows; do

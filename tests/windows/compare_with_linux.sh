@@ -4,9 +4,10 @@
 # settings, each output within the tolerance of the Linux one (the two C
 # libraries round some pow/tan/exp results one unit in the last place
 # apart); presets saved by both builds byte for byte equal, and each build
-# renders the other's preset as its own.
+# renders the other's preset as its own; both list the same factory.
 #   compare_with_linux.sh <linux build> <windows build>
 set -euo pipefail
+failed=0
 linux="$(cd "$1" && pwd)"
 windows="$(cd "$2" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -18,11 +19,21 @@ wbundle="$windows/VARNOK.vst3"
 for f in "$lhost" "$whost" "$lbundle" "$wbundle" "$linux/tools/demo/varnok_democlip"; do
   [ -e "$f" ] || { echo "missing: $f" >&2; exit 1; }
 done
-export WINEPREFIX="${WINEPREFIX:-$windows/wineprefix}" WINEDEBUG=-all
+export WINEPREFIX="${WINEPREFIX:-$windows/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 work="$(mktemp -d "${TMPDIR:-/tmp}/varnok_compare.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 "$linux/tools/demo/varnok_democlip" "$work/in.wav" >/dev/null
+
+# The factory, classes and parameters as each host lists them: the same, so
+# the moduleinfo.json the Linux module wrote describes the Windows one too.
+"$lhost" list "$lbundle" >"$work/linux-list.txt"
+wine "$whost" list "$wbundle" | tr -d '\r' >"$work/windows-list.txt"
+if diff -q "$work/linux-list.txt" "$work/windows-list.txt" >/dev/null; then
+  echo "factory, classes, parameters: listed the same by both builds"
+else
+  echo "the builds list differently:"; diff "$work/linux-list.txt" "$work/windows-list.txt"; failed=1
+fi
 # Processing in 64 bits shows the builds' own difference; in 32 bits the
 # host's buffers are floats, and a sample the two builds compute 1e-16
 # apart may round to neighbouring floats: at most one float step apart.
@@ -35,7 +46,6 @@ declare -A cases=(
   [oversampled-16x]="--set Oversampling=1 --set Boost=12 --set Frequency=5 --set Output=-10"
   [all-automated-16x]="--set Oversampling=1 --automate Boost=0:-16,4:32 --automate Frequency=0:0,8:6 --automate Output=0:6,8:-12"
 )
-failed=0
 for name in $(printf '%s\n' "${!cases[@]}" | sort); do
   read -r -a args <<<"${cases[$name]}"
   for bits in 64 32; do

@@ -15,12 +15,9 @@ constexpr DWORD kMaxWidePath = 32768;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/)
 {
-  if (reason == DLL_PROCESS_ATTACH)
-  {
-    gModuleInstance = instance;
-    // No thread attach/detach calls: nothing here needs them.
-    DisableThreadLibraryCalls(instance);
-  }
+  // Thread notifications stay on: the statically linked runtime's thread
+  // clean-up runs on them.
+  if (reason == DLL_PROCESS_ATTACH) gModuleInstance = instance;
   return TRUE;
 }
 

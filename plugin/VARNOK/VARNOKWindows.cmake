@@ -2,8 +2,9 @@
 # under WIN32):
 #   <build>/VARNOK.vst3/Contents/x86_64-win/VARNOK.vst3  (the DLL)
 #   <build>/VARNOK.vst3/Contents/Resources/...            (from a Linux build)
-# The C and C++ runtimes are linked in, so the DLL imports only Windows'
-# own libraries, and VARNOK.def lists all it exports.
+# The C++ runtime and GCC's support code are linked in, so the DLL imports
+# only Windows' own libraries (msvcrt.dll for C), and VARNOK.def lists all
+# it exports.
 target_sources(varnok_plugin PRIVATE VARNOKGraphicsWindows.cpp)
 
 add_library(VARNOK SHARED VARNOKEntry.cpp VARNOKEntryWindows.cpp VARNOK.def)

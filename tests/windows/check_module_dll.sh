@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows module imports only Windows' own DLLs (its C and C++ runtimes
-# are linked in) and exports exactly GetPluginFactory, InitDll and ExitDll.
+# The Windows module imports only Windows' own DLLs (the C++ runtime and
+# GCC's support code are linked in) and exports exactly GetPluginFactory,
+# InitDll and ExitDll.
 #   check_module_dll.sh <VARNOK.vst3 DLL>
 set -euo pipefail
 dll="$1"

@@ -1,11 +1,9 @@
 // Two VARNOK_COEFFS filter banks (channel 0 and channel 1) run side by side as
-// the two lanes of StereoLanes. Each lane performs exactly the operations of
-// VARNOK_COEFFS::CornerCoefs and ProcessWith for its channel on the same
-// values, so the numbers are the same. The states stay owned by the two banks:
-// Load copies them in, Store copies them back.
+// the two lanes of StereoLanes, over a block. The maths is the banks' own
+// (FilterBankSteps, on StereoLanes); what is this class's is the order (a
+// wavefront over the block) and moving the state: it stays owned by the two
+// banks, Load copies it in, Store copies it back.
 #pragma once
-
-#include <cmath>
 
 #include "dsp/StereoLanes.h"
 #include "dsp/VARNOK_COEFFS.h"
@@ -13,37 +11,22 @@
 class StereoFilterBank
 {
 public:
-  struct Coefs
-  {
-    StereoLanes norm[4];
-    StereoLanes back[4];
-    StereoLanes mid;
-    StereoLanes invTsq;
-    StereoLanes hpMid;
-  };
+  using Steps = FilterBankSteps<StereoLanes>;
+  using Coefs = CornerCoefsOf<StereoLanes>;
+
+  static constexpr int kSections = Steps::kSections;
+  // Wavefront lags, in frames behind the DC blockers' frame: section k + 1
+  // runs kSectionLag + k behind, the follower and output after the last.
+  static constexpr int kSectionLag = 1;
+  static constexpr int kOutputLag = kSectionLag + kSections;
 
   // The corner coefficients of both channels: CornerCoefs(frequency) of each
   // bank, one tangent per channel and the divisions on both lanes.
   static Coefs CornerCoefs(const VARNOK_COEFFS& left, const VARNOK_COEFFS& right, double frequencyLeft,
                            double frequencyRight)
   {
-    const double tLeft = std::tan(frequencyLeft * left.piOverRate);
-    const double tRight = std::tan(frequencyRight * right.piOverRate);
-    const StereoLanes T = StereoLanes::Make(tLeft, tRight);
-    const StereoLanes one = StereoLanes::Splat(1.0);
-    const StereoLanes r = one / T;
-    Coefs c;
-    for (int k = 0; k < 4; ++k)
-    {
-      const StereoLanes a = StereoLanes::Splat(VARNOK_COEFFS::kSectionA[k]);
-      c.norm[k] = one / ((a + r) / T + one);
-      c.back[k] = (r - a) / T + one;
-    }
-    const StereoLanes Tsq = StereoLanes::Make(SquareInSingle(tLeft), SquareInSingle(tRight));
-    c.invTsq = one / Tsq;
-    c.mid = StereoLanes::Splat(2.0) * (one - c.invTsq);
-    c.hpMid = -(StereoLanes::Splat(2.0) / Tsq);
-    return c;
+    return Steps::CornerCoefs(StereoLanes::Make(frequencyLeft, frequencyRight),
+                              StereoLanes::Make(left.piOverRate, right.piOverRate));
   }
 
   void Load(const VARNOK_COEFFS& left, const VARNOK_COEFFS& right)
@@ -56,7 +39,7 @@ public:
     boostGain = StereoLanes::Make(left.boostGain, right.boostGain);
     highDc = StereoLanes::Make(left.highDc, right.highDc);
     lowDc = StereoLanes::Make(left.lowDc, right.lowDc);
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < kSections; ++k)
     {
       followChain[k] = LoadSection(left.followChain[k], right.followChain[k]);
       highChain[k] = LoadSection(left.highChain[k], right.highChain[k]);
@@ -72,7 +55,7 @@ public:
     Split(boostGain, left.boostGain, right.boostGain);
     Split(highDc, left.highDc, right.highDc);
     Split(lowDc, left.lowDc, right.lowDc);
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < kSections; ++k)
     {
       StoreSection(followChain[k], left.followChain[k], right.followChain[k]);
       StoreSection(highChain[k], left.highChain[k], right.highChain[k]);
@@ -81,47 +64,45 @@ public:
   }
 
   // out[i] is VARNOK_COEFFS::ProcessWith(x[i], *coefs[i], gainTargets[i]) of
-  // each lane's bank, for i = 0 .. n - 1 in turn, computed as a wavefront: step t runs the DC blockers on
-  // frame t, section 1 of each chain on frame t - 1, ..., section 4 on frame
-  // t - 4 and the follower and output on frame t - 5. Every filter still sees
-  // its frames in time order, but one step's parts do not wait on each other,
-  // so a frame's long chain of dependent operations overlaps the next ones'.
+  // each lane's bank, for i = 0 .. n - 1 in turn, computed as a wavefront:
+  // step t runs the DC blockers on frame t, section 1 of each chain on frame
+  // t - kSectionLag, ..., section 4 on frame t - kSectionLag - 3 and the
+  // follower and output on frame t - kOutputLag. Every filter still sees its
+  // frames in time order, but one step's parts do not wait on each other, so
+  // a frame's long chain of dependent operations overlaps the next ones'.
   void ProcessRun(const StereoLanes* x, StereoLanes* out, int n, const Coefs* const* coefs,
                   const StereoLanes* gainTargets)
   {
     // inputs of section k + 1 of each chain, per frame in flight (slot k
-    // holds frame t - k - 1 after step t); slot 4 holds section 4's sums.
-    StereoLanes follow[5] = {}, high[5] = {}, low[5] = {};
-    for (int t = 0; t < n + 5; ++t)
+    // holds frame t - k - 1 after step t); the last slot holds the chains'
+    // sums.
+    StereoLanes follow[kSections + 1] = {}, high[kSections + 1] = {}, low[kSections + 1] = {};
+    for (int t = 0; t < n + kOutputLag; ++t)
     {
-      const int last = t - 5;
+      const int last = t - kOutputLag;
       if (last >= 0 && last < n)
       {
-        const Coefs& c = *coefs[last];
-        const StereoLanes norm4 = c.norm[3];
-        const StereoLanes sFollow = follow[4];
-        const StereoLanes lowBand = norm4 * sFollow;
-        const StereoLanes k =
-            StereoLanes::SelectGreaterEqual(lowBand, envelope, StereoLanes::Splat(0.03), StereoLanes::Splat(0.015));
-        envelope = (k * sFollow) * norm4 + (StereoLanes::Splat(1.0) - k) * envelope;
-        boostGain =
-            boostGain * StereoLanes::Splat(0.999) + gainTargets[last] * StereoLanes::Splat(0.0010000000000000009);
-        out[last] = (high[4] + low[4]) * norm4 + boostGain * envelope;
+        const StereoLanes norm4 = coefs[last]->norm[kSections - 1];
+        Steps::Follow(envelope, boostGain, follow[kSections], norm4, gainTargets[last]);
+        out[last] = Steps::Output(high[kSections], low[kSections], norm4, boostGain, envelope);
       }
-      for (int section = 3; section >= 0; --section)
+      for (int section = kSections - 1; section >= 0; --section)
       {
-        const int frame = t - section - 1;
+        const int frame = t - kSectionLag - section;
         if (frame < 0 || frame >= n) continue;
         const Coefs& c = *coefs[frame];
-        follow[section + 1] = LowPassSection(followChain[section], follow[section], c, section);
-        high[section + 1] = HighPassSection(highChain[section], high[section], c, section);
-        low[section + 1] = LowPassSection(lowChain[section], low[section], c, section);
+        follow[section + 1] =
+            Steps::SectionOutput(Steps::LowPassSum(followChain[section], follow[section], c, section), c, section);
+        high[section + 1] =
+            Steps::SectionOutput(Steps::HighPassSum(highChain[section], high[section], c, section), c, section);
+        low[section + 1] =
+            Steps::SectionOutput(Steps::LowPassSum(lowChain[section], low[section], c, section), c, section);
       }
       if (t < n)
       {
         const StereoLanes u = x[t] + x[t];
-        highDc = (highDc * dcPole + (x[t] - prevInput)) * dcGain;
-        lowDc = (dcPole * lowDc + (u - prevDoubled)) * dcGain;
+        highDc = Steps::HighDcBlock(highDc, x[t], prevInput, dcPole, dcGain);
+        lowDc = Steps::LowDcBlock(lowDc, u, prevDoubled, dcPole, dcGain);
         prevInput = x[t];
         prevDoubled = u;
         follow[0] = u;
@@ -132,17 +113,7 @@ public:
   }
 
 private:
-  struct Section
-  {
-    StereoLanes w1, w2;
-  };
-
-  static double SquareInSingle(double T)
-  {
-    const float tSingle = static_cast<float>(T);
-    const float tsqSingle = tSingle * tSingle;
-    return static_cast<double>(tsqSingle);
-  }
+  using Section = FilterSection<StereoLanes>;
 
   static Section LoadSection(const VARNOK_COEFFS::SectionState& l, const VARNOK_COEFFS::SectionState& r)
   {
@@ -161,32 +132,12 @@ private:
     r = v.Right();
   }
 
-  // Section k of a chain: its output, multiplied by norm[k] for sections 1 to
-  // 3 (the next section's input), as the sum before that for section 4.
-  static StereoLanes LowPassSection(Section& s, StereoLanes v, const Coefs& c, int k)
-  {
-    const StereoLanes w0 = v - c.norm[k] * (c.mid * s.w1 + c.back[k] * s.w2);
-    const StereoLanes sum = (StereoLanes::Splat(2.0) * s.w1 + w0) + s.w2;
-    s.w2 = s.w1;
-    s.w1 = w0;
-    return k < 3 ? c.norm[k] * sum : sum;
-  }
-
-  static StereoLanes HighPassSection(Section& s, StereoLanes v, const Coefs& c, int k)
-  {
-    const StereoLanes w0 = v - c.norm[k] * (c.mid * s.w1 + c.back[k] * s.w2);
-    const StereoLanes sum = c.invTsq * s.w2 + (c.hpMid * s.w1 + c.invTsq * w0);
-    s.w2 = s.w1;
-    s.w1 = w0;
-    return k < 3 ? c.norm[k] * sum : sum;
-  }
-
   StereoLanes dcPole, dcGain;
   StereoLanes prevInput, prevDoubled;
-  Section followChain[4];
+  Section followChain[kSections];
   StereoLanes envelope, boostGain;
   StereoLanes highDc;
-  Section highChain[4];
+  Section highChain[kSections];
   StereoLanes lowDc;
-  Section lowChain[4];
+  Section lowChain[kSections];
 };

@@ -2,18 +2,28 @@
 // operations together. With VARNOK_SIMD they are the two lanes of one SSE2
 // register (baseline on x86-64); otherwise a pair of plain doubles. Every
 // operation is the lane-wise IEEE operation, so both forms give the same
-// digits as the scalar code written with the same operations in the same
-// order.
+// digits as the same maths run on one double (dsp/ScalarLane.h): the signal
+// maths is written once over the value type and this is the only place that
+// knows the instruction set.
 #pragma once
 
 #if VARNOK_SIMD
 #include <emmintrin.h>
 #endif
 
+#include "dsp/ScalarLane.h"
+
 struct StereoLanes
 {
+  static constexpr int kLanes = 2;
+
 #if VARNOK_SIMD
   __m128d v;
+
+  StereoLanes() = default;
+  StereoLanes(__m128d lanes) : v(lanes) {}
+  // Both lanes hold x.
+  explicit StereoLanes(double x) : v(_mm_set1_pd(x)) {}
 
   static StereoLanes Make(double left, double right)
   {
@@ -21,7 +31,7 @@ struct StereoLanes
   }
   static StereoLanes Splat(double x)
   {
-    return {_mm_set1_pd(x)};
+    return StereoLanes(x);
   }
   static StereoLanes Load(const double* pair)
   {
@@ -56,20 +66,53 @@ struct StereoLanes
   {
     return {_mm_div_pd(a.v, b.v)};
   }
-  // Flips the sign bit, as unary minus on a double does.
   friend StereoLanes operator-(StereoLanes a)
   {
     return {_mm_xor_pd(a.v, _mm_set1_pd(-0.0))};
   }
 
-  // Per lane: ifTrue where a >= b, else ifFalse (a NaN compares false).
-  static StereoLanes SelectGreaterEqual(StereoLanes a, StereoLanes b, StereoLanes ifTrue, StereoLanes ifFalse)
+  friend StereoLanes SelectGreaterEqual(StereoLanes a, StereoLanes b, StereoLanes ifTrue, StereoLanes ifFalse)
   {
     const __m128d mask = _mm_cmpge_pd(a.v, b.v);
     return {_mm_or_pd(_mm_and_pd(mask, ifTrue.v), _mm_andnot_pd(mask, ifFalse.v))};
   }
+  friend StereoLanes Abs(StereoLanes a)
+  {
+    return {_mm_andnot_pd(_mm_set1_pd(-0.0), a.v)};
+  }
+  friend StereoLanes MaxOrSecond(StereoLanes a, StereoLanes b)
+  {
+    return {_mm_max_pd(a.v, b.v)};
+  }
+  friend StereoLanes MinOrSecond(StereoLanes a, StereoLanes b)
+  {
+    return {_mm_min_pd(a.v, b.v)};
+  }
+  friend StereoLanes SignOppositeTo(StereoLanes magnitude, StereoLanes y)
+  {
+    return {_mm_or_pd(magnitude.v, _mm_andnot_pd(y.v, _mm_set1_pd(-0.0)))};
+  }
+
+  friend void LookUpNeighbours(const double* table, StereoLanes position, StereoLanes& whole, StereoLanes& at,
+                               StereoLanes& next)
+  {
+    const __m128i index = _mm_cvttpd_epi32(position.v);
+    // Non-negative, so taken as unsigned: the 32-bit move already clears the
+    // upper half and no sign extension is needed before the address.
+    const unsigned i0 = static_cast<unsigned>(_mm_cvtsi128_si32(index));
+    const unsigned i1 = static_cast<unsigned>(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1)));
+    const __m128d pair0 = _mm_loadu_pd(table + i0);  // entries i0, i0 + 1
+    const __m128d pair1 = _mm_loadu_pd(table + i1);
+    whole = {_mm_cvtepi32_pd(index)};
+    at = {_mm_unpacklo_pd(pair0, pair1)};
+    next = {_mm_unpackhi_pd(pair0, pair1)};
+  }
 #else
   double l, r;
+
+  StereoLanes() = default;
+  StereoLanes(double left, double right) : l(left), r(right) {}
+  explicit StereoLanes(double x) : l(x), r(x) {}
 
   static StereoLanes Make(double left, double right)
   {
@@ -77,7 +120,7 @@ struct StereoLanes
   }
   static StereoLanes Splat(double x)
   {
-    return {x, x};
+    return StereoLanes(x);
   }
   static StereoLanes Load(const double* pair)
   {
@@ -118,9 +161,39 @@ struct StereoLanes
     return {-a.l, -a.r};
   }
 
-  static StereoLanes SelectGreaterEqual(StereoLanes a, StereoLanes b, StereoLanes ifTrue, StereoLanes ifFalse)
+  friend StereoLanes SelectGreaterEqual(StereoLanes a, StereoLanes b, StereoLanes ifTrue, StereoLanes ifFalse)
   {
-    return {a.l >= b.l ? ifTrue.l : ifFalse.l, a.r >= b.r ? ifTrue.r : ifFalse.r};
+    return {SelectGreaterEqual(a.l, b.l, ifTrue.l, ifFalse.l), SelectGreaterEqual(a.r, b.r, ifTrue.r, ifFalse.r)};
+  }
+  friend StereoLanes Abs(StereoLanes a)
+  {
+    return {Abs(a.l), Abs(a.r)};
+  }
+  friend StereoLanes MaxOrSecond(StereoLanes a, StereoLanes b)
+  {
+    return {MaxOrSecond(a.l, b.l), MaxOrSecond(a.r, b.r)};
+  }
+  friend StereoLanes MinOrSecond(StereoLanes a, StereoLanes b)
+  {
+    return {MinOrSecond(a.l, b.l), MinOrSecond(a.r, b.r)};
+  }
+  friend StereoLanes SignOppositeTo(StereoLanes magnitude, StereoLanes y)
+  {
+    return {SignOppositeTo(magnitude.l, y.l), SignOppositeTo(magnitude.r, y.r)};
+  }
+  friend void LookUpNeighbours(const double* table, StereoLanes position, StereoLanes& whole, StereoLanes& at,
+                               StereoLanes& next)
+  {
+    LookUpNeighbours(table, position.l, whole.l, at.l, next.l);
+    LookUpNeighbours(table, position.r, whole.r, at.r, next.r);
   }
 #endif
+
+  // f on each lane's value, as plain doubles (the C library's tan, a
+  // single-precision step).
+  template <class F>
+  friend StereoLanes PerLane(StereoLanes x, F f)
+  {
+    return Make(f(x.Left()), f(x.Right()));
+  }
 };

@@ -4,36 +4,143 @@
 // the corner at twice its level and adds a slowly following, boosted copy of
 // the low band on top. One object per channel, called once per sample.
 //
-// The evaluation order and parenthesisation below are what the product sounds
-// like; a saved project must give the same digits everywhere, so keep them.
+// Each step of the bank's maths (the corner coefficients, a section, the DC
+// blockers, the follower, the boost gain, the output sum) is written once in
+// FilterBankSteps, over its value type: VARNOK_COEFFS runs it on one plain
+// double per sample, StereoFilterBank on both channels' lanes over a block.
+// So this class is the bank's one-channel, sample-by-sample form (what the
+// reference loop and the block tests compare the lanes with), not a second
+// copy of the digits: the evaluation order and parenthesisation in the steps
+// are what the product sounds like, and a saved project must give the same
+// digits everywhere, so keep them.
 #pragma once
 
 #include <cmath>
 
-class VARNOK_COEFFS
-{
-public:
-  // A second-order section's intermediate value one and two samples back
-  // (direct form II).
-  struct SectionState
-  {
-    double w1 = 0.0;
-    double w2 = 0.0;
-  };
+#include "dsp/ScalarLane.h"
 
-  // Coefficients shared by all three chains for one corner frequency.
-  struct ChainCoefs
-  {
-    double norm[4];
-    double back[4];
-    double mid;
-    double invTsq;
-    double hpMid;
-  };
+// A second-order section's intermediate value one and two samples back
+// (direct form II).
+template <class V>
+struct FilterSection
+{
+  V w1{};
+  V w2{};
+};
+
+// Coefficients shared by all three chains for one corner frequency.
+template <class V>
+struct CornerCoefsOf
+{
+  V norm[4];
+  V back[4];
+  V mid;
+  V invTsq;
+  V hpMid;
+};
+
+template <class V>
+struct FilterBankSteps
+{
+  static constexpr int kSections = 4;
 
   // Section constants in chaining order (close to 2 cos((2k - 1) pi / 16); the
   // last three differ from the exact cosines in their final digits on purpose).
-  static constexpr double kSectionA[4] = {1.9615705608064609, 1.66293922460509, 1.111140466039204, 0.39018064403225594};
+  static constexpr double kSectionA[kSections] = {
+      1.9615705608064609, 1.66293922460509, 1.111140466039204, 0.39018064403225594};
+
+  // T squared formed in 32-bit precision: T rounded to a float, squared in
+  // float arithmetic, widened back.
+  static double SquareInSingle(double T)
+  {
+    const float tSingle = static_cast<float>(T);
+    const float tsqSingle = tSingle * tSingle;
+    return static_cast<double>(tsqSingle);
+  }
+
+  // The coefficients for a corner frequency (piOverRate: pi over the clamped
+  // rate). One tangent per lane.
+  static CornerCoefsOf<V> CornerCoefs(V frequency, V piOverRate)
+  {
+    const V T = PerLane(frequency * piOverRate, [](double angle) { return std::tan(angle); });
+    const V one(1.0);
+    const V r = one / T;
+    CornerCoefsOf<V> c;
+    for (int k = 0; k < kSections; ++k)
+    {
+      const V a(kSectionA[k]);
+      c.norm[k] = one / ((a + r) / T + one);
+      c.back[k] = (r - a) / T + one;
+    }
+    const V Tsq = PerLane(T, SquareInSingle);
+    c.invTsq = one / Tsq;
+    c.mid = V(2.0) * (one - c.invTsq);
+    c.hpMid = -(V(2.0) / Tsq);
+    return c;
+  }
+
+  // Section k's sum before its final multiplication by norm[k]: the low-pass
+  // and the high-pass form. Each advances the section's state.
+  static V LowPassSum(FilterSection<V>& s, V v, const CornerCoefsOf<V>& c, int k)
+  {
+    const V w0 = v - c.norm[k] * (c.mid * s.w1 + c.back[k] * s.w2);
+    const V sum = (V(2.0) * s.w1 + w0) + s.w2;
+    s.w2 = s.w1;
+    s.w1 = w0;
+    return sum;
+  }
+
+  static V HighPassSum(FilterSection<V>& s, V v, const CornerCoefsOf<V>& c, int k)
+  {
+    const V w0 = v - c.norm[k] * (c.mid * s.w1 + c.back[k] * s.w2);
+    const V sum = c.invTsq * s.w2 + (c.hpMid * s.w1 + c.invTsq * w0);
+    s.w2 = s.w1;
+    s.w1 = w0;
+    return sum;
+  }
+
+  // What section k hands on: the next section's input (its sum times
+  // norm[k]) for sections 1 to 3, the chain's sum itself for section 4.
+  static V SectionOutput(V sum, const CornerCoefsOf<V>& c, int k) { return k < kSections - 1 ? c.norm[k] * sum : sum; }
+
+  // The first-order DC blockers of the high branch (fed with x) and of the
+  // low branch (fed with the doubled input u); each returns the new state.
+  static V HighDcBlock(V highDc, V x, V prevInput, V dcPole, V dcGain)
+  {
+    return (highDc * dcPole + (x - prevInput)) * dcGain;
+  }
+
+  static V LowDcBlock(V lowDc, V u, V prevDoubled, V dcPole, V dcGain)
+  {
+    return (dcPole * lowDc + (u - prevDoubled)) * dcGain;
+  }
+
+  // The boost branch after its chain: the asymmetric signed follower moves
+  // toward the low band with 0.03 while it rises and 0.015 while it falls,
+  // and the boost gain approaches its target by a factor of 0.999 per sample
+  // (0.0010000000000000009 is 1 - 0.999 in double precision).
+  static void Follow(V& envelope, V& boostGain, V sFollow, V norm4, V gainTarget)
+  {
+    const V low = norm4 * sFollow;
+    const V k = SelectGreaterEqual(low, envelope, V(0.03), V(0.015));
+    envelope = (k * sFollow) * norm4 + (V(1.0) - k) * envelope;
+    boostGain = boostGain * V(0.999) + gainTarget * V(0.0010000000000000009);
+  }
+
+  // The bank's output from the three branches, with the follower and boost
+  // gain just updated.
+  static V Output(V sHigh, V sLow, V norm4, V boostGain, V envelope)
+  {
+    return (sHigh + sLow) * norm4 + boostGain * envelope;
+  }
+};
+
+class VARNOK_COEFFS
+{
+public:
+  using Steps = FilterBankSteps<double>;
+  using SectionState = FilterSection<double>;
+  using ChainCoefs = CornerCoefsOf<double>;
 
   // Rate-dependent constants, written by Calc.
   double clampedRate = 0.0;
@@ -59,7 +166,10 @@ public:
 
   // x: shaped sample; frequency: corner in hertz (above 0, below half the
   // rate); boostDb: boost in decibels. Returns the output sample.
-  double Process(double x, double frequency, double boostDb);
+  double Process(double x, double frequency, double boostDb)
+  {
+    return ProcessWith(x, CornerCoefs(frequency), GainTarget(boostDb));
+  }
 
   // Process with the corner's coefficients and the boost's gain target
   // already at hand: Process(x, f, b) is ProcessWith(x, CornerCoefs(f),
@@ -69,7 +179,7 @@ public:
 
   // The coefficients for a corner frequency at the current rate. T squared is
   // formed in 32-bit precision.
-  ChainCoefs CornerCoefs(double frequency) const;
+  ChainCoefs CornerCoefs(double frequency) const { return Steps::CornerCoefs(frequency, piOverRate); }
 
   // The linear gain the boost gain approaches: 10^(boostDb / 20).
   static double GainTarget(double boostDb) { return std::pow(10.0, boostDb * 0.05); }
@@ -85,58 +195,34 @@ public:
 // end of the call.
 inline double VARNOK_COEFFS::RunLowPass(SectionState (&chain)[4], double v, const ChainCoefs& c)
 {
-  double sum = 0.0;
-  for (int k = 0; k < 4; ++k)
-  {
-    SectionState& s = chain[k];
-    const double w0 = v - c.norm[k] * (c.mid * s.w1 + c.back[k] * s.w2);
-    sum = (2.0 * s.w1 + w0) + s.w2;
-    s.w2 = s.w1;
-    s.w1 = w0;
-    if (k < 3) v = c.norm[k] * sum;
-  }
-  return sum;
+  for (int k = 0; k < Steps::kSections; ++k) v = Steps::SectionOutput(Steps::LowPassSum(chain[k], v, c, k), c, k);
+  return v;
 }
 
 inline double VARNOK_COEFFS::RunHighPass(SectionState (&chain)[4], double v, const ChainCoefs& c)
 {
-  double sum = 0.0;
-  for (int k = 0; k < 4; ++k)
-  {
-    SectionState& s = chain[k];
-    const double w0 = v - c.norm[k] * (c.mid * s.w1 + c.back[k] * s.w2);
-    sum = c.invTsq * s.w2 + (c.hpMid * s.w1 + c.invTsq * w0);
-    s.w2 = s.w1;
-    s.w1 = w0;
-    if (k < 3) v = c.norm[k] * sum;
-  }
-  return sum;
+  for (int k = 0; k < Steps::kSections; ++k) v = Steps::SectionOutput(Steps::HighPassSum(chain[k], v, c, k), c, k);
+  return v;
 }
 
 inline double VARNOK_COEFFS::ProcessWith(double x, const ChainCoefs& c, double gainTarget)
 {
   const double norm4 = c.norm[3];
-
   const double u = x + x;
 
   // Boost branch: low band without DC blocker, asymmetric signed follower.
   const double sFollow = RunLowPass(followChain, u, c);
-  const double low = norm4 * sFollow;
-  const double k = (low >= envelope) ? 0.03 : 0.015;
-  envelope = (k * sFollow) * norm4 + (1.0 - k) * envelope;
-  boostGain = boostGain * 0.999 + gainTarget * 0.0010000000000000009;
+  Steps::Follow(envelope, boostGain, sFollow, norm4, gainTarget);
 
   // High branch.
-  highDc = (highDc * dcPole + (x - prevInput)) * dcGain;
+  highDc = Steps::HighDcBlock(highDc, x, prevInput, dcPole, dcGain);
   const double sHigh = RunHighPass(highChain, highDc, c);
 
   // Low branch, fed with the doubled input.
-  lowDc = (dcPole * lowDc + (u - prevDoubled)) * dcGain;
+  lowDc = Steps::LowDcBlock(lowDc, u, prevDoubled, dcPole, dcGain);
   const double sLow = RunLowPass(lowChain, lowDc, c);
-
-  const double out = (sHigh + sLow) * norm4 + boostGain * envelope;
 
   prevInput = x;
   prevDoubled = u;
-  return out;
+  return Steps::Output(sHigh, sLow, norm4, boostGain, envelope);
 }

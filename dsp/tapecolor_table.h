@@ -1,11 +1,14 @@
-// Beyond the table: ShapeSample, the shaping function that reads it, and ShapeSampleFn, its wrapper for the oversampler.
+// Beyond the table: Shape, the shaping function that reads it (on any lane type), ShapeSample, its form on one
+// double, and ShapeSampleFn, its wrapper for the oversampler.
 // Tape-colour saturation curve: a memoryless, odd-symmetric soft clipper that
 // squeezes the whole input axis into 0..1 (a / (a + 3)) and looks the result up
 // in a 100-point table, inverting the sign on the way out.
 #pragma once
 
-#include <cmath>
+#include <bit>
 #include <cstdint>
+
+#include "dsp/ScalarLane.h"
 
 struct ShaperTable
 {
@@ -42,36 +45,80 @@ inline constexpr ShaperTable clippingtable[2] = {kTapeColorCurve, kTapeColorCurv
 // constructor runs.
 inline constexpr const ShaperTable* cliptable[2] = {&clippingtable[0], &clippingtable[1]};
 
-// Shapes one sample. Pure; every double (NaN and infinities included) gives a
-// finite result whose sign is opposite to the input's sign bit.
+namespace shaper_detail {
+constexpr bool SameCurve(const ShaperTable& a, const ShaperTable& b)
+{
+  if (a.start != b.start || a.scale != b.scale || a.count != b.count) return false;
+  for (int i = 0; i < 100; ++i)
+    if (a.values[i] != b.values[i]) return false;
+  return true;
+}
+
+// No entry is negative or -0: an interpolation between two of them then has
+// its sign bit clear.
+constexpr bool NoSignBit(const ShaperTable& t)
+{
+  for (int i = 0; i < 100; ++i)
+    if (std::bit_cast<std::uint32_t>(t.values[i]) >> 31) return false;
+  return true;
+}
+
+// The curve's entries widened to double (exact); the last entry repeats once
+// past the end, so the lookup at the last position reads a finite neighbour.
+struct WideCurve
+{
+  double values[101];
+};
+
+constexpr WideCurve Widen(const ShaperTable& t)
+{
+  WideCurve w{};
+  for (int i = 0; i < 100; ++i) w.values[i] = static_cast<double>(t.values[i]);
+  w.values[100] = w.values[99];
+  return w;
+}
+
+inline constexpr WideCurve kWideCurve = Widen(clippingtable[0]);
+}  // namespace shaper_detail
+
+// The shaper reads one curve for both half-waves, which makes no difference
+// while both slots are equal.
+static_assert(shaper_detail::SameCurve(clippingtable[0], clippingtable[1]),
+              "Shape assumes one curve for both half-waves");
+static_assert(shaper_detail::NoSignBit(clippingtable[0]), "Shape assumes no entry has its sign bit set");
+static_assert(clippingtable[0].count == 100, "the position clamp in Shape assumes 100 entries");
+
+// The shaper on any lane type (a plain double, StereoLanes, ...). Pure; every
+// value (NaN and infinities included) gives a finite result whose sign is
+// opposite to the input's sign bit.
+template <class V>
+inline V Shape(V y)
+{
+  using shaper_detail::kWideCurve;
+  const ShaperTable& table = clippingtable[0];
+  const V a = Abs(y);
+  const V u = a / (a + V(3.0));  // NaN for an infinite or NaN input
+  const V p = (u - V(static_cast<double>(table.start))) * V(static_cast<double>(table.scale));
+
+  // p is at least 0 or NaN (u = a / (a + 3) >= 0). The curve is entry 0 for a
+  // NaN position, the last entry from the last position on, and the
+  // interpolation in between. Clamping p to 0..99 (a NaN becomes 0) gives the
+  // same values: at 0 and at 99 the fraction is 0, and next * 0 + 1 * at is
+  // at exactly (next is finite: the last entry repeats past the end).
+  const V position = MinOrSecond(MaxOrSecond(p, V(0.0)), V(static_cast<double>(table.count - 1)));
+  V whole, at, next;
+  LookUpNeighbours(kWideCurve.values, position, whole, at, next);
+  const V frac = position - whole;
+  const V v = next * frac + (V(1.0) - frac) * at;
+
+  // v's own sign bit is clear: the entries and both weights are +0 or more.
+  return SignOppositeTo(v, y);
+}
+
+// Shapes one sample.
 inline double ShapeSample(double y)
 {
-  const ShaperTable& table = *cliptable[y < 0.0 ? 1 : 0];
-  const double a = std::fabs(y);
-  const double u = a / (a + 3.0);  // NaN for an infinite or NaN input
-  const double p = (u - static_cast<double>(table.start)) * static_cast<double>(table.scale);
-
-  // The index is p truncated toward zero; a NaN position counts as negative.
-  // The range tests come before the conversion so it never sees a value an int
-  // cannot hold.
-  double v;
-  if (!(p > -1.0))
-  {
-    v = static_cast<double>(table.values[0]);
-  }
-  else if (p >= static_cast<double>(table.count - 1))
-  {
-    v = static_cast<double>(table.values[table.count - 1]);
-  }
-  else
-  {
-    const int i = static_cast<int>(p);
-    const double frac = p - static_cast<double>(i);
-    v = static_cast<double>(table.values[i + 1]) * frac + (1.0 - frac) * static_cast<double>(table.values[i]);
-  }
-
-  const double magnitude = std::fabs(v);
-  return std::signbit(y) ? magnitude : -magnitude;
+  return Shape(y);
 }
 
 // ShapeSample as a function object, for callers that take the per-sample

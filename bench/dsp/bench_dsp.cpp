@@ -113,11 +113,6 @@ std::vector<StereoLanes> MakeStereoInput(double peak)
   return stereo;
 }
 
-struct ShapeLanesFn
-{
-  StereoLanes operator()(StereoLanes y) const { return ShapeLanes(y); }
-};
-
 // Both channels' shaping at once.
 void BM_ShapeLanes(benchmark::State& state)
 {

@@ -29,11 +29,6 @@ double FiniteOrZero(double sample)
   return std::isfinite(sample) ? sample : 0.0;
 }
 
-struct ShapeLanesFn
-{
-  StereoLanes operator()(StereoLanes y) const { return ShapeLanes(y); }
-};
-
 // Whether an advance would move s: at rest, an advance gives back its own
 // bit pattern, and so does every later one.
 bool Moves(const OnePoleSmoother& s, double target)

@@ -8,6 +8,7 @@
 
 #include "dsp/StereoShaper.h"
 #include "dsp/tapecolor_table.h"
+#include "tests/oracle/ReferenceShaper.h"
 
 namespace {
 
@@ -102,9 +103,10 @@ std::uint64_t BitsOf(double v)
 }
 }  // namespace
 
-// The two-lane shaper gives ShapeSample's bits in each lane: special values,
-// the table's ends and every position in between, and a sweep over the
-// magnitudes a double can hold, each lane paired with a different value.
+// The shaper on one double and on each of the two lanes gives the bits of the
+// curve computed step by step (ReferenceShapeSample): special values, the
+// table's ends and every position in between, and a sweep over the magnitudes
+// a double can hold, each lane paired with a different value.
 TEST(ShapeLanes, EachLaneIsShapeSampleBitForBit)
 {
   const double inf = std::numeric_limits<double>::infinity();
@@ -148,6 +150,7 @@ TEST(ShapeLanes, EachLaneIsShapeSampleBitForBit)
     const double left = inputs[k];
     const double right = inputs[inputs.size() - 1 - k];
     const StereoLanes shaped = ShapeLanes(StereoLanes::Make(left, right));
+    ASSERT_EQ(BitsOf(ShapeSample(left)), BitsOf(ReferenceShapeSample(left))) << "input " << left;
     ASSERT_EQ(BitsOf(shaped.Left()), BitsOf(ShapeSample(left))) << "input " << left;
     ASSERT_EQ(BitsOf(shaped.Right()), BitsOf(ShapeSample(right))) << "input " << right;
   }

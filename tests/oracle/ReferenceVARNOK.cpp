@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "dsp/tapecolor_table.h"
+#include "tests/oracle/ReferenceShaper.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void ReferenceVARNOK::ProcessDoubleReplacing(double** inputs, double** outputs, 
   const double targetBoost = TargetBoost();
   const double targetFrequency = TargetFrequency();
   const double targetOutputGain = TargetOutputGain();
-  ShapeSampleFn shape{};
+  ReferenceShapeSampleFn shape{};
   const double* in[2] = {inputs[0], inputs[1]};
   double* out[2] = {outputs[0], outputs[1]};
   VARNOK_COEFFS* banks[2] = {&bankLeft, &bankRight};
@@ -72,7 +72,7 @@ void ReferenceVARNOK::ProcessDoubleReplacing(double** inputs, double** outputs, 
     {
       const double x = sample[c] + kOffset;
       boostSmoother.Advance(targetBoost);
-      directShaped[c] = ShapeSample(DriveGain(boostSmoother.state) * x);
+      directShaped[c] = ReferenceShapeSample(DriveGain(boostSmoother.state) * x);
     }
     boostSmoother.Advance(targetBoost);
     overShaped[0] = overSamplerLeft->Process(DriveGain(boostSmoother.state) * (sample[0] + kOffset), shape);

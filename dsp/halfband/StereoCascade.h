@@ -1,10 +1,12 @@
 // The 16x cascade of two OverSampler<double> objects (channel 0 and channel 1)
 // run side by side as the two lanes of StereoLanes, over a block of host
 // samples: per host sample the four up-sampling stages, the function on the
-// sixteen sub-samples, the four down-sampling stages. Each lane sees exactly
-// the operations OverSampler::Process performs for its channel, so the
-// numbers are the same. The filter states stay owned by the two objects: Run
-// loads them, works on copies and stores them back.
+// sixteen sub-samples, the four down-sampling stages. The filters are the
+// half-band filters themselves on StereoLanes, so each lane performs the
+// operations OverSampler::Process performs for its channel. What is this
+// class's is the order (a wavefront over the block) and moving the state: it
+// stays owned by the two objects, Run loads it, works on copies and stores it
+// back.
 #pragma once
 
 #include "dsp/StereoLanes.h"
@@ -12,73 +14,30 @@
 
 namespace halfband {
 
-// One stage's all-pass sections for both channels. A section's previous
-// input is the previous output of the section before it in its chain (or the
-// stage's previous input, for a chain's first section), so only those two
-// inputs and the N previous outputs are kept; Store writes the full state
-// back, prevIn included.
-template <int N>
-struct StereoAllPassBank
+// Copies one stage's state between channel 0's and channel 1's filter and
+// the lane filter that holds both; the coefficients are the same in all three.
+template <class Lanes, class Filter>
+void LoadLanes(Lanes& lanes, const Filter& left, const Filter& right)
 {
-  StereoLanes coefs[N];    // both lanes hold the stage's coefficient
-  StereoLanes chainIn[2];  // the previous input of the even and the odd chain
-  StereoLanes prevOut[N];
-
-  template <class Bank>
-  void Load(const Bank& left, const Bank& right)
+  for (int j = 0; j < Filter::kNumCoefs; ++j)
   {
-    for (int j = 0; j < N; ++j)
-    {
-      coefs[j] = StereoLanes::Splat(left.coefs[j]);
-      prevOut[j] = StereoLanes::Make(left.prevOut[j], right.prevOut[j]);
-    }
-    for (int j = 0; j < 2 && j < N; ++j) chainIn[j] = StereoLanes::Make(left.prevIn[j], right.prevIn[j]);
+    lanes.coefs[j] = StereoLanes(left.coefs[j]);
+    lanes.prevIn[j] = StereoLanes::Make(left.prevIn[j], right.prevIn[j]);
+    lanes.prevOut[j] = StereoLanes::Make(left.prevOut[j], right.prevOut[j]);
   }
+}
 
-  template <class Bank>
-  void Store(Bank& left, Bank& right) const
+template <class Lanes, class Filter>
+void StoreLanes(const Lanes& lanes, Filter& left, Filter& right)
+{
+  for (int j = 0; j < Filter::kNumCoefs; ++j)
   {
-    for (int j = 0; j < N; ++j)
-    {
-      const StereoLanes in = j < 2 ? chainIn[j] : prevOut[j - 2];
-      left.prevIn[j] = in.Left();
-      right.prevIn[j] = in.Right();
-      left.prevOut[j] = prevOut[j].Left();
-      right.prevOut[j] = prevOut[j].Right();
-    }
+    left.prevIn[j] = lanes.prevIn[j].Left();
+    right.prevIn[j] = lanes.prevIn[j].Right();
+    left.prevOut[j] = lanes.prevOut[j].Left();
+    right.prevOut[j] = lanes.prevOut[j].Right();
   }
-
-  // Sections first, first + 2, ... as StageProc::ProcessChain.
-  StereoLanes Chain(StereoLanes v, int first)
-  {
-    StereoLanes previousIn = chainIn[first];
-    chainIn[first] = v;
-    for (int j = first; j < N; j += 2)
-    {
-      const StereoLanes previousOut = prevOut[j];
-      const StereoLanes out = previousIn + coefs[j] * (v - previousOut);
-      prevOut[j] = out;
-      previousIn = previousOut;  // the next section's previous input
-      v = out;
-    }
-    return v;
-  }
-
-  // Upsampler2x::process_sample.
-  void Up(StereoLanes input, StereoLanes& out0, StereoLanes& out1)
-  {
-    out0 = Chain(input, 0);
-    out1 = Chain(input, 1);
-  }
-
-  // Downsampler2x::process_sample on (earlier, later).
-  StereoLanes Down(StereoLanes earlier, StereoLanes later)
-  {
-    const StereoLanes even = Chain(later, 0);
-    const StereoLanes odd = Chain(earlier, 1);
-    return (odd + even) * StereoLanes::Splat(0.5);
-  }
-};
+}
 
 class StereoCascade16x
 {
@@ -97,9 +56,9 @@ public:
                   F&& f)
   {
     StereoCascade16x c;
-    c.ForEachStage(left, right, [](auto& stage, const auto& l, const auto& r) { stage.Load(l, r); });
+    c.ForEachStage(left, right, [](auto& stage, const auto& l, const auto& r) { LoadLanes(stage, l, r); });
     c.Pipeline(in, out, n, f);
-    c.ForEachStage(left, right, [](const auto& stage, auto& l, auto& r) { stage.Store(l, r); });
+    c.ForEachStage(left, right, [](const auto& stage, auto& l, auto& r) { StoreLanes(stage, l, r); });
   }
 
 private:
@@ -118,15 +77,22 @@ private:
     op(down16, *left.downSamplers.x16.Get(0), *right.downSamplers.x16.Get(0));
   }
 
-  // A wavefront over the host samples: step t runs the x2 up-sampler on
-  // sample t, the x4 one on sample t - 1, the x8 one on t - 2, the x16 one on
-  // t - 3, the function on the sixteen sub-samples of t - 4, and the
-  // down-samplers x16 to x2 on samples t - 5 to t - 8. Each filter still sees
-  // its values in time order and the function is pure, so the numbers are
-  // those of one sample after the other; but no part of a step waits on
-  // another, so the stages' chains of dependent operations overlap. Within a
-  // step the stages run from the last to the first, each reading what the
-  // stage before it wrote in the previous step.
+  // Wavefront lags, in host samples behind the first up-sampler's: up-sampler
+  // s (x2, x4, x8, x16) runs s behind, the function kShaperLag behind, and
+  // the down-samplers in the mirrored order after it, x2 last.
+  static constexpr int kStages = OverSampler<double>::kNumStages;
+  static constexpr int kShaperLag = kStages;
+  static constexpr int kLastLag = kShaperLag + kStages;
+  static constexpr int UpLag(int stage) { return stage; }
+  static constexpr int DownLag(int stage) { return kLastLag - stage; }
+
+  // A wavefront over the host samples: step t runs each filter and the
+  // function on the sample its lag puts it at. Each filter still sees its
+  // values in time order and the function is pure, so the numbers are those
+  // of one sample after the other; but no part of a step waits on another, so
+  // the stages' chains of dependent operations overlap. Within a step the
+  // stages run from the last to the first, each reading what the stage
+  // before it wrote in the previous step.
   template <class F>
   void Pipeline(const StereoLanes* in, StereoLanes* out, int n, F& f)
   {
@@ -135,31 +101,29 @@ private:
     StereoLanes up2Out[2] = {}, up4Out[4] = {}, up8Out[8] = {}, up16Out[16] = {}, shapedOut[16] = {}, down16Out[8] = {},
                 down8Out[4] = {}, down4Out[2] = {};
     auto has = [n](int sample) { return sample >= 0 && sample < n; };
-    for (int t = 0; t < n + 8; ++t)
+    for (int t = 0; t < n + kLastLag; ++t)
     {
-      if (has(t - 8)) out[t - 8] = down2.Down(down4Out[0], down4Out[1]);
-      if (has(t - 7))
-        for (int k = 0; k < 2; ++k) down4Out[k] = down4.Down(down8Out[2 * k], down8Out[2 * k + 1]);
-      if (has(t - 6))
-        for (int k = 0; k < 4; ++k) down8Out[k] = down8.Down(down16Out[2 * k], down16Out[2 * k + 1]);
-      if (has(t - 5))
-        for (int k = 0; k < 8; ++k) down16Out[k] = down16.Down(shapedOut[2 * k], shapedOut[2 * k + 1]);
-      if (has(t - 4))
+      if (has(t - DownLag(0))) out[t - DownLag(0)] = down2.process_sample(down4Out);
+      if (has(t - DownLag(1))) down4.process_block(down4Out, down8Out, 2);
+      if (has(t - DownLag(2))) down8.process_block(down8Out, down16Out, 4);
+      if (has(t - DownLag(3))) down16.process_block(down16Out, shapedOut, 8);
+      if (has(t - kShaperLag))
         for (int k = 0; k < 16; ++k) shapedOut[k] = f(up16Out[k]);
-      if (has(t - 3))
-        for (int k = 0; k < 8; ++k) up16.Up(up8Out[k], up16Out[2 * k], up16Out[2 * k + 1]);
-      if (has(t - 2))
-        for (int k = 0; k < 4; ++k) up8.Up(up4Out[k], up8Out[2 * k], up8Out[2 * k + 1]);
-      if (has(t - 1))
-        for (int k = 0; k < 2; ++k) up4.Up(up2Out[k], up4Out[2 * k], up4Out[2 * k + 1]);
-      if (has(t)) up2.Up(in[t], up2Out[0], up2Out[1]);
+      if (has(t - UpLag(3))) up16.process_block(up16Out, up8Out, 8);
+      if (has(t - UpLag(2))) up8.process_block(up8Out, up4Out, 4);
+      if (has(t - UpLag(1))) up4.process_block(up4Out, up2Out, 2);
+      if (has(t - UpLag(0))) up2.process_sample(up2Out[0], up2Out[1], in[t]);
     }
   }
 
-  StereoAllPassBank<12> up2, down2;
-  StereoAllPassBank<4> up4, down4;
-  StereoAllPassBank<3> up8, down8;
-  StereoAllPassBank<2> up16, down16;
+  Upsampler2x<12, StereoLanes> up2;
+  Upsampler2x<4, StereoLanes> up4;
+  Upsampler2x<3, StereoLanes> up8;
+  Upsampler2x<2, StereoLanes> up16;
+  Downsampler2x<12, StereoLanes> down2;
+  Downsampler2x<4, StereoLanes> down4;
+  Downsampler2x<3, StereoLanes> down8;
+  Downsampler2x<2, StereoLanes> down16;
 };
 
 }  // namespace halfband

@@ -99,19 +99,12 @@ void VARNOKChain::Prepare(double sampleRate)
   bankLeft.Calc(sampleRate);
   bankRight.Calc(sampleRate);
   // The corner coefficients depend on the rate too.
-  cornerCoefs.valid = false;
+  cornerCoefs.Forget();
 }
 
 double VARNOKChain::DriveGain(double boost)
 {
-  const std::uint64_t key = Bits(boost);
-  if (!driveGain.valid || driveGain.key[0] != key)
-  {
-    driveGain.value = std::pow(10.0, (boost / 10.0) / 20.0);
-    driveGain.key[0] = key;
-    driveGain.valid = true;
-  }
-  return driveGain.value;
+  return driveGain.Get({boost}, [boost] { return std::pow(10.0, (boost / 10.0) / 20.0); });
 }
 
 // Each frame's corner coefficients and gain target for the filter banks. A
@@ -124,36 +117,27 @@ void VARNOKChain::PrepareBankRun(int n)
   int stored = 0;
   for (int i = 0; i < n; ++i)
   {
-    const std::uint64_t left = Bits(bankFrequency[0][i]), right = Bits(bankFrequency[1][i]);
-    if (!cornerCoefs.valid || cornerCoefs.key[0] != left || cornerCoefs.key[1] != right)
+    const double frequencies[2] = {bankFrequency[0][i], bankFrequency[1][i]};
+    if (!cornerCoefs.Holds(frequencies))
     {
-      pieceCoefs[stored] = StereoFilterBank::CornerCoefs(bankLeft, bankRight, bankFrequency[0][i], bankFrequency[1][i]);
+      pieceCoefs[stored] = StereoFilterBank::CornerCoefs(bankLeft, bankRight, frequencies[0], frequencies[1]);
       current = &pieceCoefs[stored++];
-      cornerCoefs.key[0] = left;
-      cornerCoefs.key[1] = right;
-      cornerCoefs.valid = true;
+      cornerCoefs.KeepFor(frequencies);
     }
     else if (!current)
     {
-      pieceCoefs[stored] = cornerCoefs.value;
+      pieceCoefs[stored] = cornerCoefs.Stored();
       current = &pieceCoefs[stored++];
     }
     bankCoefs[i] = current;
     bankGainTargets[i] = StereoLanes::Make(GainTarget(bankBoost[0][i]), GainTarget(bankBoost[1][i]));
   }
-  if (current) cornerCoefs.value = *current;
+  if (current) cornerCoefs.Stored() = *current;
 }
 
 double VARNOKChain::GainTarget(double boost)
 {
-  const std::uint64_t key = Bits(boost);
-  if (!gainTarget.valid || gainTarget.key[0] != key)
-  {
-    gainTarget.value = VARNOK_COEFFS::GainTarget(boost);
-    gainTarget.key[0] = key;
-    gainTarget.valid = true;
-  }
-  return gainTarget.value;
+  return gainTarget.Get({boost}, [boost] { return VARNOK_COEFFS::GainTarget(boost); });
 }
 
 void VARNOKChain::Process(const double* const* inputs, double* const* outputs, int nFrames, const Targets& targets,

@@ -37,12 +37,13 @@
 //   input minus the offset through. Oversampling 1 means 16x.
 // - The drive gain, the bank's corner coefficients and its gain target are
 //   pure functions of the smoothed values (and the rate), so each is kept
-//   with the bit pattern it was computed for: while a smoother rests (static
-//   parameters), no pow or tan runs.
+//   as a KeptResult: while a smoother rests (static parameters), no pow or
+//   tan runs.
 // - Mode values are read once per block; a value another thread writes
 //   mid-block takes effect at the next block.
 #include <cstdint>
 
+#include "dsp/KeptResult.h"
 #include "dsp/Smooth.h"
 #include "dsp/StereoFilterBank.h"
 #include "dsp/StereoLanes.h"
@@ -91,16 +92,6 @@ public:
   int OversamplingFactor() const { return overSamplerLeft ? int(overSamplerLeft->factor) : 0; }
 
 private:
-  // A pure function's last result, kept with the bit pattern of its
-  // argument(s).
-  template <class Value, int nKeys = 1>
-  struct Memo
-  {
-    std::uint64_t key[nKeys] = {};
-    bool valid = false;
-    Value value{};
-  };
-
   void ProcessPiece(const double* const* inputs, double* const* outputs, int offset, int n, const Targets& targets,
                     bool oversampled, int bypass);
   void RunSmoothers(int n, const Targets& targets, bool oversampled, bool outputRuns);
@@ -119,9 +110,9 @@ private:
 
   std::uint64_t preparedRate = 0;
   bool prepared = false;
-  Memo<double> driveGain;
-  Memo<StereoFilterBank::Coefs, 2> cornerCoefs;
-  Memo<double> gainTarget;
+  KeptResult<double> driveGain;
+  KeptResult<StereoFilterBank::Coefs, 2> cornerCoefs;
+  KeptResult<double> gainTarget;
   StereoFilterBank stereoBank;
 
   // Per piece: the smoothers' values each consumer sees, and the signals

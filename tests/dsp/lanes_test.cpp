@@ -1,0 +1,210 @@
+// The two-lane blocks against the one-channel blocks they stand for, one
+// block at a time: the lane filter bank (StereoFilterBank) against two
+// VARNOK_COEFFS, the lane 16x cascade (StereoCascade16x) against two
+// OverSampler objects. After every block the outputs and the whole state
+// handed back to the one-channel objects must have the same bits, so a fault
+// shows in the block where it happens, not only somewhere downstream.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dsp/StereoFilterBank.h"
+#include "dsp/StereoLanes.h"
+#include "dsp/StereoShaper.h"
+#include "dsp/VARNOK_COEFFS.h"
+#include "dsp/halfband/Oversampler.h"
+#include "dsp/halfband/StereoCascade.h"
+#include "dsp/tapecolor_table.h"
+
+namespace {
+
+std::uint64_t BitsOf(double v)
+{
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// Block sizes in turn: single frames, sizes shorter and longer than the
+// wavefronts' depth, and a long one.
+const std::vector<int> kBlocks = {1, 2, 5, 9, 64, 1, 300, 3, 17};
+
+// Input per channel: programme-like, with a loud stretch, exact zeros and
+// (optionally) infinities, which leave the states NaN from there on. (Only
+// infinities: every NaN they make has the same bits, so the comparison does
+// not depend on which operand a NaN result takes its payload from.)
+double Input(int channel, int frame, bool withNonFinite)
+{
+  const double t = frame + 0.61 * channel;
+  const double inf = std::numeric_limits<double>::infinity();
+  if (withNonFinite && frame % 97 == 13) return channel ? -inf : inf;
+  if (frame % 50 > 45) return channel ? -0.0 : 0.0;
+  const double level = (frame / 200) % 3 == 1 ? 40.0 : 0.7;
+  return level * (0.6 * std::sin(0.021 * t) + 0.4 * std::sin(0.57 * t + channel));
+}
+
+void ExpectSameBank(const VARNOK_COEFFS& lanes, const VARNOK_COEFFS& scalar, const char* channel)
+{
+  SCOPED_TRACE(channel);
+  ASSERT_EQ(BitsOf(lanes.prevInput), BitsOf(scalar.prevInput));
+  ASSERT_EQ(BitsOf(lanes.prevDoubled), BitsOf(scalar.prevDoubled));
+  ASSERT_EQ(BitsOf(lanes.envelope), BitsOf(scalar.envelope));
+  ASSERT_EQ(BitsOf(lanes.boostGain), BitsOf(scalar.boostGain));
+  ASSERT_EQ(BitsOf(lanes.highDc), BitsOf(scalar.highDc));
+  ASSERT_EQ(BitsOf(lanes.lowDc), BitsOf(scalar.lowDc));
+  for (int k = 0; k < 4; ++k)
+  {
+    SCOPED_TRACE(testing::Message() << "section " << k + 1);
+    ASSERT_EQ(BitsOf(lanes.followChain[k].w1), BitsOf(scalar.followChain[k].w1));
+    ASSERT_EQ(BitsOf(lanes.followChain[k].w2), BitsOf(scalar.followChain[k].w2));
+    ASSERT_EQ(BitsOf(lanes.highChain[k].w1), BitsOf(scalar.highChain[k].w1));
+    ASSERT_EQ(BitsOf(lanes.highChain[k].w2), BitsOf(scalar.highChain[k].w2));
+    ASSERT_EQ(BitsOf(lanes.lowChain[k].w1), BitsOf(scalar.lowChain[k].w1));
+    ASSERT_EQ(BitsOf(lanes.lowChain[k].w2), BitsOf(scalar.lowChain[k].w2));
+  }
+}
+
+void ExpectSameCoefs(const VARNOK_COEFFS::ChainCoefs& scalar, const StereoFilterBank::Coefs& lanes, bool right)
+{
+  auto lane = [right](StereoLanes v) { return right ? v.Right() : v.Left(); };
+  for (int k = 0; k < 4; ++k)
+  {
+    ASSERT_EQ(BitsOf(lane(lanes.norm[k])), BitsOf(scalar.norm[k])) << "norm " << k;
+    ASSERT_EQ(BitsOf(lane(lanes.back[k])), BitsOf(scalar.back[k])) << "back " << k;
+  }
+  ASSERT_EQ(BitsOf(lane(lanes.mid)), BitsOf(scalar.mid));
+  ASSERT_EQ(BitsOf(lane(lanes.invTsq)), BitsOf(scalar.invTsq));
+  ASSERT_EQ(BitsOf(lane(lanes.hpMid)), BitsOf(scalar.hpMid));
+}
+
+// Per case: the rate, the two channels' corners (gliding, or held, so that
+// frames share their coefficients as the chain's do) and boosts.
+TEST(StereoFilterBankBlocks, EachBlockGivesTheScalarBanksBits)
+{
+  struct Case
+  {
+    const char* name;
+    double rate;
+    bool gliding;  // a new corner on every frame, else one per block (the frames share one set of coefficients)
+    bool withNonFinite;
+  } const cases[] = {
+      {"44100, corner held per block", 44100.0, false, false},
+      {"48000, gliding corner", 48000.0, true, false},
+      {"192000, gliding, non-finite input", 192000.0, true, true},
+      {"22050, held, non-finite input", 22050.0, false, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    VARNOK_COEFFS laneLeft, laneRight, left, right;
+    for (VARNOK_COEFFS* bank : {&laneLeft, &laneRight, &left, &right}) bank->Calc(c.rate);
+    StereoFilterBank stereo;
+    int frame = 0;
+    for (int block = 0; block < 40; ++block)
+    {
+      const int n = kBlocks[size_t(block) % kBlocks.size()];
+      const size_t size = static_cast<size_t>(n);
+      std::vector<StereoLanes> in(size), out(size), gains(size);
+      std::vector<StereoFilterBank::Coefs> coefs(size);
+      std::vector<const StereoFilterBank::Coefs*> coefsOf(size);
+      std::vector<double> expected[2] = {std::vector<double>(size), std::vector<double>(size)};
+      for (int i = 0; i < n; ++i, ++frame)
+      {
+        const double at = c.gliding ? frame : block;
+        const double fLeft = 60.0 + 60.0 * (1.0 + std::sin(0.013 * at));
+        const double fRight = 180.0 - 50.0 * (1.0 + std::cos(0.007 * at));
+        const double bLeft = -16.0 + 48.0 * (0.5 + 0.5 * std::sin(0.003 * frame));
+        const double bRight = 32.0 - 40.0 * (0.5 + 0.5 * std::sin(0.002 * frame));
+        const double xLeft = Input(0, frame, c.withNonFinite), xRight = Input(1, frame, c.withNonFinite);
+
+        coefs[size_t(i)] = StereoFilterBank::CornerCoefs(laneLeft, laneRight, fLeft, fRight);
+        coefsOf[size_t(i)] = c.gliding || i == 0 ? &coefs[size_t(i)] : coefsOf[size_t(i) - 1];
+        ExpectSameCoefs(left.CornerCoefs(fLeft), coefs[size_t(i)], false);
+        ExpectSameCoefs(right.CornerCoefs(fRight), coefs[size_t(i)], true);
+        gains[size_t(i)] = StereoLanes::Make(VARNOK_COEFFS::GainTarget(bLeft), VARNOK_COEFFS::GainTarget(bRight));
+        in[size_t(i)] = StereoLanes::Make(xLeft, xRight);
+        expected[0][size_t(i)] = left.Process(xLeft, fLeft, bLeft);
+        expected[1][size_t(i)] = right.Process(xRight, fRight, bRight);
+      }
+      stereo.Load(laneLeft, laneRight);
+      stereo.ProcessRun(in.data(), out.data(), n, coefsOf.data(), gains.data());
+      stereo.Store(laneLeft, laneRight);
+
+      SCOPED_TRACE(testing::Message() << "block " << block << " of " << n << " frames");
+      for (int i = 0; i < n; ++i)
+      {
+        ASSERT_EQ(BitsOf(out[size_t(i)].Left()), BitsOf(expected[0][size_t(i)])) << "frame " << i;
+        ASSERT_EQ(BitsOf(out[size_t(i)].Right()), BitsOf(expected[1][size_t(i)])) << "frame " << i;
+      }
+      ExpectSameBank(laneLeft, left, "channel 0");
+      ExpectSameBank(laneRight, right, "channel 1");
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+template <class Filter>
+void ExpectSameFilter(const Filter& a, const Filter& b, const char* stage)
+{
+  for (int j = 0; j < Filter::kNumCoefs; ++j)
+  {
+    ASSERT_EQ(BitsOf(a.prevIn[j]), BitsOf(b.prevIn[j])) << stage << " section " << j;
+    ASSERT_EQ(BitsOf(a.prevOut[j]), BitsOf(b.prevOut[j])) << stage << " section " << j;
+  }
+}
+
+void ExpectSameCascade(OverSampler<double>& a, OverSampler<double>& b)
+{
+  ExpectSameFilter(*a.upSamplers.x2.Get(0), *b.upSamplers.x2.Get(0), "up x2");
+  ExpectSameFilter(*a.upSamplers.x4.Get(0), *b.upSamplers.x4.Get(0), "up x4");
+  ExpectSameFilter(*a.upSamplers.x8.Get(0), *b.upSamplers.x8.Get(0), "up x8");
+  ExpectSameFilter(*a.upSamplers.x16.Get(0), *b.upSamplers.x16.Get(0), "up x16");
+  ExpectSameFilter(*a.downSamplers.x2.Get(0), *b.downSamplers.x2.Get(0), "down x2");
+  ExpectSameFilter(*a.downSamplers.x4.Get(0), *b.downSamplers.x4.Get(0), "down x4");
+  ExpectSameFilter(*a.downSamplers.x8.Get(0), *b.downSamplers.x8.Get(0), "down x8");
+  ExpectSameFilter(*a.downSamplers.x16.Get(0), *b.downSamplers.x16.Get(0), "down x16");
+}
+
+TEST(StereoCascadeBlocks, EachBlockGivesTheOversamplersBits)
+{
+  using OS = OverSampler<double>;
+  for (bool withNonFinite : {false, true})
+  {
+    SCOPED_TRACE(withNonFinite ? "with non-finite input" : "finite input");
+    OS laneLeft(OS::kFactor16x, true, 1), laneRight(OS::kFactor16x, true, 1);
+    OS left(OS::kFactor16x, true, 1), right(OS::kFactor16x, true, 1);
+    ASSERT_TRUE(halfband::StereoCascade16x::Applies(laneLeft, laneRight));
+    int frame = 0;
+    for (int block = 0; block < 40; ++block)
+    {
+      const int n = kBlocks[size_t(block) % kBlocks.size()];
+      const size_t size = static_cast<size_t>(n);
+      std::vector<StereoLanes> in(size), out(size);
+      std::vector<double> expected[2] = {std::vector<double>(size), std::vector<double>(size)};
+      for (int i = 0; i < n; ++i, ++frame)
+      {
+        const double xLeft = Input(0, frame, withNonFinite), xRight = Input(1, frame, withNonFinite);
+        in[size_t(i)] = StereoLanes::Make(xLeft, xRight);
+        expected[0][size_t(i)] = left.Process(xLeft, ShapeSampleFn{});
+        expected[1][size_t(i)] = right.Process(xRight, ShapeSampleFn{});
+      }
+      halfband::StereoCascade16x::Run(laneLeft, laneRight, in.data(), out.data(), n, ShapeLanesFn{});
+
+      SCOPED_TRACE(testing::Message() << "block " << block << " of " << n << " frames");
+      for (int i = 0; i < n; ++i)
+      {
+        ASSERT_EQ(BitsOf(out[size_t(i)].Left()), BitsOf(expected[0][size_t(i)])) << "frame " << i;
+        ASSERT_EQ(BitsOf(out[size_t(i)].Right()), BitsOf(expected[1][size_t(i)])) << "frame " << i;
+      }
+      ExpectSameCascade(laneLeft, left);
+      ExpectSameCascade(laneRight, right);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+}  // namespace

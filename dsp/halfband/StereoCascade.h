@@ -10,6 +10,7 @@
 #pragma once
 
 #include "dsp/StereoLanes.h"
+#include "dsp/halfband/Cascade16xWavefront.h"
 #include "dsp/halfband/Oversampler.h"
 
 namespace halfband {
@@ -77,22 +78,10 @@ private:
     op(down16, *left.downSamplers.x16.Get(0), *right.downSamplers.x16.Get(0));
   }
 
-  // Wavefront lags, in host samples behind the first up-sampler's: up-sampler
-  // s (x2, x4, x8, x16) runs s behind, the function kShaperLag behind, and
-  // the down-samplers in the mirrored order after it, x2 last.
-  static constexpr int kStages = OverSampler<double>::kNumStages;
-  static constexpr int kShaperLag = kStages;
-  static constexpr int kLastLag = kShaperLag + kStages;
-  static constexpr int UpLag(int stage) { return stage; }
-  static constexpr int DownLag(int stage) { return kLastLag - stage; }
+  using Wavefront = Cascade16xWavefront;
+  static_assert(Wavefront::kStages == OverSampler<double>::kNumStages);
 
-  // A wavefront over the host samples: step t runs each filter and the
-  // function on the sample its lag puts it at. Each filter still sees its
-  // values in time order and the function is pure, so the numbers are those
-  // of one sample after the other; but no part of a step waits on another, so
-  // the stages' chains of dependent operations overlap. Within a step the
-  // stages run from the last to the first, each reading what the stage
-  // before it wrote in the previous step.
+  // Cascade16xWavefront's order.
   template <class F>
   void Pipeline(const StereoLanes* in, StereoLanes* out, int n, F& f)
   {
@@ -101,18 +90,18 @@ private:
     StereoLanes up2Out[2] = {}, up4Out[4] = {}, up8Out[8] = {}, up16Out[16] = {}, shapedOut[16] = {}, down16Out[8] = {},
                 down8Out[4] = {}, down4Out[2] = {};
     auto has = [n](int sample) { return sample >= 0 && sample < n; };
-    for (int t = 0; t < n + kLastLag; ++t)
+    for (int t = 0; t < Wavefront::Steps(n); ++t)
     {
-      if (has(t - DownLag(0))) out[t - DownLag(0)] = down2.process_sample(down4Out);
-      if (has(t - DownLag(1))) down4.process_block(down4Out, down8Out, 2);
-      if (has(t - DownLag(2))) down8.process_block(down8Out, down16Out, 4);
-      if (has(t - DownLag(3))) down16.process_block(down16Out, shapedOut, 8);
-      if (has(t - kShaperLag))
+      if (has(t - Wavefront::DownLag(0))) out[t - Wavefront::DownLag(0)] = down2.process_sample(down4Out);
+      if (has(t - Wavefront::DownLag(1))) down4.process_block(down4Out, down8Out, 2);
+      if (has(t - Wavefront::DownLag(2))) down8.process_block(down8Out, down16Out, 4);
+      if (has(t - Wavefront::DownLag(3))) down16.process_block(down16Out, shapedOut, 8);
+      if (has(t - Wavefront::kShaperLag))
         for (int k = 0; k < 16; ++k) shapedOut[k] = f(up16Out[k]);
-      if (has(t - UpLag(3))) up16.process_block(up16Out, up8Out, 8);
-      if (has(t - UpLag(2))) up8.process_block(up8Out, up4Out, 4);
-      if (has(t - UpLag(1))) up4.process_block(up4Out, up2Out, 2);
-      if (has(t - UpLag(0))) up2.process_sample(up2Out[0], up2Out[1], in[t]);
+      if (has(t - Wavefront::UpLag(3))) up16.process_block(up16Out, up8Out, 8);
+      if (has(t - Wavefront::UpLag(2))) up8.process_block(up8Out, up4Out, 4);
+      if (has(t - Wavefront::UpLag(1))) up4.process_block(up4Out, up2Out, 2);
+      if (has(t - Wavefront::UpLag(0))) up2.process_sample(up2Out[0], up2Out[1], in[t]);
     }
   }
 

@@ -16,8 +16,11 @@ public:
   {
     const T even = StageProc<T>::ProcessChain(input[1], 0, N, this->coefs, this->prevIn, this->prevOut);
     const T odd = StageProc<T>::ProcessChain(input[0], 1, N, this->coefs, this->prevIn, this->prevOut);
-    return (odd + even) * T(0.5);
+    return Combine(odd, even);
   }
+
+  // The output from the two chains' results.
+  static T Combine(T odd, T even) { return (odd + even) * T(0.5); }
 
   // output holds n samples, input 2 * n.
   void process_block(T* output, const T* input, int n)

@@ -31,6 +31,8 @@ public:
   double TargetFrequency() const { return targets.frequency; }
   double TargetOutputGain() const { return targets.outputGain; }
   int OversamplingFactor() const { return chain.OversamplingFactor(); }
+  // The instruction set the chain runs on (VARNOKChain::LanePath).
+  const char* LanePath() const { return chain.LanePath(); }
 
   // False when the chain's oversamplers could not be made: such an object
   // could not process a block, so the module's maker refuses it and the host

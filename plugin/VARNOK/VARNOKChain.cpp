@@ -4,7 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "dsp/ShaperAvx2.h"
 #include "dsp/StereoShaper.h"
+#include "dsp/halfband/Cascade16xAvx2.h"
 #include "dsp/halfband/StereoCascade.h"
 #include "dsp/tapecolor_table.h"
 
@@ -71,8 +73,9 @@ void FillResting(double state, int n, double* const (&runs)[perFrame])
 
 }  // namespace
 
-VARNOKChain::VARNOKChain()
-  : overSamplerLeft(new (std::nothrow) OverSamplerD(OverSamplerD::kFactor1x, true, 1)),
+VARNOKChain::VARNOKChain(LaneSet laneSet)
+  : lanes(LaneSetRuns(laneSet) ? laneSet : BestLaneSet()),
+    overSamplerLeft(new (std::nothrow) OverSamplerD(OverSamplerD::kFactor1x, true, 1)),
     overSamplerRight(new (std::nothrow) OverSamplerD(OverSamplerD::kFactor1x, true, 1))
 {}
 
@@ -253,13 +256,25 @@ void VARNOKChain::RunSmoothers(int n, const Targets& targets, bool oversampled, 
 // both channels' cascades.
 void VARNOKChain::Shape(int n, bool oversampled)
 {
+  const bool avx2 = VARNOK_AVX2 && lanes == LaneSet::kAvx2;
   if (!oversampled)
   {
+#if VARNOK_AVX2
+    if (avx2) return ShapeFramesAvx2(driven, shaped, n);
+#endif
     for (int i = 0; i < n; ++i) shaped[i] = ShapeLanes(driven[i]);
     return;
   }
   if (halfband::StereoCascade16x::Applies(*overSamplerLeft, *overSamplerRight))
   {
+#if VARNOK_AVX2
+    if (avx2)
+      return halfband::RunShapedCascade16xAvx2(halfband::Cascade16xFilters::Of(*overSamplerLeft),
+                                               halfband::Cascade16xFilters::Of(*overSamplerRight),
+                                               driven,
+                                               shaped,
+                                               n);
+#endif
     halfband::StereoCascade16x::Run(*overSamplerLeft, *overSamplerRight, driven, shaped, n, ShapeLanesFn{});
     return;
   }

@@ -44,6 +44,7 @@
 #include <cstdint>
 
 #include "dsp/KeptResult.h"
+#include "dsp/LaneSet.h"
 #include "dsp/Smooth.h"
 #include "dsp/StereoFilterBank.h"
 #include "dsp/StereoLanes.h"
@@ -68,7 +69,9 @@ public:
   };
   static_assert(VARNOKDescription::kOutputDefaultDB == 0.0, "outputGain starts at the default's gain");
 
-  VARNOKChain();
+  // lanes: the instruction set the stereo arithmetic runs on, fixed for the
+  // object's life (any that runs here; LaneSet.h).
+  explicit VARNOKChain(LaneSet lanes = LaneSetFromEnvironment());
   ~VARNOKChain();
   VARNOKChain(const VARNOKChain&) = delete;
   VARNOKChain& operator=(const VARNOKChain&) = delete;
@@ -91,6 +94,10 @@ public:
   const OnePoleSmoother& OutputSmoother() const { return outputSmoother; }
   int OversamplingFactor() const { return overSamplerLeft ? int(overSamplerLeft->factor) : 0; }
 
+  // The instruction set the chain runs on, as benchmarks print it: "SSE2",
+  // "AVX2" or "scalar".
+  const char* LanePath() const { return LaneSetName(lanes); }
+
 private:
   void ProcessPiece(const double* const* inputs, double* const* outputs, int offset, int n, const Targets& targets,
                     bool oversampled, int bypass);
@@ -100,6 +107,7 @@ private:
   void PrepareBankRun(int n);
   double GainTarget(double boost);
 
+  LaneSet lanes;
   OnePoleSmoother boostSmoother;
   OnePoleSmoother frequencySmoother;
   OnePoleSmoother outputSmoother;

@@ -1,7 +1,7 @@
-// The two-lane blocks against the one-channel blocks they stand for, one
-// block at a time: the lane filter bank (StereoFilterBank) against two
-// VARNOK_COEFFS, the lane 16x cascade (StereoCascade16x) against two
-// OverSampler objects. After every block the outputs and the whole state
+// The lane blocks against the one-channel blocks they stand for, one block at
+// a time: the lane filter bank (StereoFilterBank) against two VARNOK_COEFFS,
+// the lane 16x cascades (StereoCascade16x, and the AVX2 one where the CPU
+// has AVX2) against two OverSampler objects. After every block the outputs and the whole state
 // handed back to the one-channel objects must have the same bits, so a fault
 // shows in the block where it happens, not only somewhere downstream.
 #include <cmath>
@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include "dsp/LaneSet.h"
 #include "dsp/StereoFilterBank.h"
 #include "dsp/StereoLanes.h"
 #include "dsp/StereoShaper.h"
 #include "dsp/VARNOK_COEFFS.h"
 #include "dsp/halfband/Oversampler.h"
+#include "dsp/halfband/Cascade16xAvx2.h"
 #include "dsp/halfband/StereoCascade.h"
 #include "dsp/tapecolor_table.h"
 
@@ -169,42 +171,78 @@ void ExpectSameCascade(OverSampler<double>& a, OverSampler<double>& b)
   ExpectSameFilter(*a.downSamplers.x16.Get(0), *b.downSamplers.x16.Get(0), "down x16");
 }
 
+// The lane cascades: two lanes (StereoCascade16x) and, where the CPU has
+// AVX2, four.
+using CascadeRun = void (*)(OverSampler<double>&, OverSampler<double>&, const StereoLanes*, StereoLanes*, int);
+
+void RunStereoCascade(OverSampler<double>& left, OverSampler<double>& right, const StereoLanes* in, StereoLanes* out,
+                      int n)
+{
+  halfband::StereoCascade16x::Run(left, right, in, out, n, ShapeLanesFn{});
+}
+
+#if VARNOK_AVX2
+void RunQuadCascade(OverSampler<double>& left, OverSampler<double>& right, const StereoLanes* in, StereoLanes* out,
+                    int n)
+{
+  halfband::RunShapedCascade16xAvx2(
+      halfband::Cascade16xFilters::Of(left), halfband::Cascade16xFilters::Of(right), in, out, n);
+}
+#endif
+
+struct CascadeKind
+{
+  const char* name;
+  LaneSet lanes;  // what the CPU must run
+  CascadeRun run;
+};
+
+const CascadeKind kCascades[] = {
+    {"two lanes", VARNOK_SIMD ? LaneSet::kSse2 : LaneSet::kScalar, RunStereoCascade},
+#if VARNOK_AVX2
+    {"four lanes (AVX2)", LaneSet::kAvx2, RunQuadCascade},
+#endif
+};
+
 TEST(StereoCascadeBlocks, EachBlockGivesTheOversamplersBits)
 {
   using OS = OverSampler<double>;
-  for (bool withNonFinite : {false, true})
-  {
-    SCOPED_TRACE(withNonFinite ? "with non-finite input" : "finite input");
-    OS laneLeft(OS::kFactor16x, true, 1), laneRight(OS::kFactor16x, true, 1);
-    OS left(OS::kFactor16x, true, 1), right(OS::kFactor16x, true, 1);
-    ASSERT_TRUE(halfband::StereoCascade16x::Applies(laneLeft, laneRight));
-    int frame = 0;
-    for (int block = 0; block < 40; ++block)
+  for (const CascadeKind& kind : kCascades)
+    for (bool withNonFinite : {false, true})
     {
-      const int n = kBlocks[size_t(block) % kBlocks.size()];
-      const size_t size = static_cast<size_t>(n);
-      std::vector<StereoLanes> in(size), out(size);
-      std::vector<double> expected[2] = {std::vector<double>(size), std::vector<double>(size)};
-      for (int i = 0; i < n; ++i, ++frame)
+      if (!LaneSetRuns(kind.lanes)) continue;
+      SCOPED_TRACE(kind.name);
+      SCOPED_TRACE(withNonFinite ? "with non-finite input" : "finite input");
+      OS laneLeft(OS::kFactor16x, true, 1), laneRight(OS::kFactor16x, true, 1);
+      OS left(OS::kFactor16x, true, 1), right(OS::kFactor16x, true, 1);
+      ASSERT_TRUE(halfband::StereoCascade16x::Applies(laneLeft, laneRight));
+      int frame = 0;
+      for (int block = 0; block < 40; ++block)
       {
-        const double xLeft = Input(0, frame, withNonFinite), xRight = Input(1, frame, withNonFinite);
-        in[size_t(i)] = StereoLanes::Make(xLeft, xRight);
-        expected[0][size_t(i)] = left.Process(xLeft, ShapeSampleFn{});
-        expected[1][size_t(i)] = right.Process(xRight, ShapeSampleFn{});
-      }
-      halfband::StereoCascade16x::Run(laneLeft, laneRight, in.data(), out.data(), n, ShapeLanesFn{});
+        const int n = kBlocks[size_t(block) % kBlocks.size()];
+        const size_t size = static_cast<size_t>(n);
+        std::vector<StereoLanes> in(size), out(size);
+        std::vector<double> expected[2] = {std::vector<double>(size), std::vector<double>(size)};
+        for (int i = 0; i < n; ++i, ++frame)
+        {
+          const double xLeft = Input(0, frame, withNonFinite), xRight = Input(1, frame, withNonFinite);
+          in[size_t(i)] = StereoLanes::Make(xLeft, xRight);
+          expected[0][size_t(i)] = left.Process(xLeft, ShapeSampleFn{});
+          expected[1][size_t(i)] = right.Process(xRight, ShapeSampleFn{});
+        }
+        kind.run(laneLeft, laneRight, in.data(), out.data(), n);
 
-      SCOPED_TRACE(testing::Message() << "block " << block << " of " << n << " frames");
-      for (int i = 0; i < n; ++i)
-      {
-        ASSERT_EQ(BitsOf(out[size_t(i)].Left()), BitsOf(expected[0][size_t(i)])) << "frame " << i;
-        ASSERT_EQ(BitsOf(out[size_t(i)].Right()), BitsOf(expected[1][size_t(i)])) << "frame " << i;
+        SCOPED_TRACE(testing::Message() << "block " << block << " of " << n << " frames");
+        for (int i = 0; i < n; ++i)
+        {
+          ASSERT_EQ(BitsOf(out[size_t(i)].Left()), BitsOf(expected[0][size_t(i)])) << "frame " << i;
+          ASSERT_EQ(BitsOf(out[size_t(i)].Right()), BitsOf(expected[1][size_t(i)])) << "frame " << i;
+        }
+        ExpectSameCascade(laneLeft, left);
+        ExpectSameCascade(laneRight, right);
+        if (HasFatalFailure()) return;
       }
-      ExpectSameCascade(laneLeft, left);
-      ExpectSameCascade(laneRight, right);
-      if (HasFatalFailure()) return;
     }
-  }
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "dsp/LaneSet.h"
 #include "plugin/VARNOK/VARNOKVST3.h"
 #include "tests/oracle/ReferenceVARNOK.h"
 #include "tests/framework/vst3/FakeHost.h"
@@ -181,15 +183,26 @@ void TearDown(VARNOK* plug)
   plug->release();
 }
 
+// The module's chain on the given instruction set (chosen when the object is
+// made, from VARNOK_LANES).
+VARNOK* MakePlugOn(LaneSet lanes)
+{
+  setenv("VARNOK_LANES", LaneSetName(lanes), 1);
+  VARNOK* plug = MakePlug();
+  unsetenv("VARNOK_LANES");
+  return plug;
+}
+
 // Runs both plug-ins over the case; the first differing sample fails.
 template <typename Sample>
-void CompareRuns(const Case& c)
+void CompareRuns(const Case& c, LaneSet lanes)
 {
   fakehost::HostApp app;
-  VARNOK* fast = MakePlug();
+  VARNOK* fast = MakePlugOn(lanes);
   ReferenceVARNOK* reference = MakeReferencePlug();
   ASSERT_NE(fast, nullptr);
   ASSERT_NE(reference, nullptr);
+  ASSERT_STREQ(fast->LanePath(), LaneSetName(lanes));
   SetUp(fast, app, c);
   SetUp(reference, app, c);
 
@@ -344,13 +357,22 @@ TEST(ChainEquality, BlockWiseChainGivesTheReferenceLoopsBits)
        Params::kHostBypass,
        Input::kNonFinite},
   };
-  for (const Case& c : cases)
+  // Every instruction set this build holds and this CPU runs.
+  int setsRun = 0;
+  for (LaneSet lanes : {LaneSet::kScalar, LaneSet::kSse2, LaneSet::kAvx2})
   {
-    SCOPED_TRACE(c.name);
-    if (c.sampleSize == kSample64)
-      CompareRuns<double>(c);
-    else
-      CompareRuns<float>(c);
-    if (HasFatalFailure()) return;
+    if (!LaneSetRuns(lanes)) continue;
+    ++setsRun;
+    SCOPED_TRACE(LaneSetName(lanes));
+    for (const Case& c : cases)
+    {
+      SCOPED_TRACE(c.name);
+      if (c.sampleSize == kSample64)
+        CompareRuns<double>(c, lanes);
+      else
+        CompareRuns<float>(c, lanes);
+      if (HasFatalFailure()) return;
+    }
   }
+  EXPECT_GE(setsRun, 1);
 }

@@ -1,0 +1,207 @@
+// Built with AVX2 (and only this file and its kind): the 16x cascade on four
+// lanes. A half-band stage's two all-pass chains are independent of each
+// other, so each stage runs both chains of both channels at once: section
+// pair m holds one chain's section in the low pair of lanes and the other
+// chain's in the high pair, channel 0 and 1 in each. The up-samplers keep the
+// even chain low, so their result is out0 (low) and out1 (high), two
+// sub-samples in time order; the down-samplers keep the odd chain low, so
+// their input is the earlier sample (low) and the later one (high), just as
+// the shaper and the stage above hand them on. The section and the shaper
+// are the one-channel maths (StageProc, Shape) on QuadLanes.
+#include "dsp/halfband/Cascade16xAvx2.h"
+
+#include "dsp/QuadLanes.h"
+#include "dsp/halfband/Cascade16xWavefront.h"
+#include "dsp/halfband/Downsampler2x.h"
+#include "dsp/halfband/StageProc.h"
+#include "dsp/tapecolor_table.h"
+
+namespace halfband {
+namespace {
+
+template <int N, bool kUp>
+struct QuadStage
+{
+  static constexpr int kPairs = (N + 1) / 2;
+  // Which chain's sections sit in the low pair: the even one for an
+  // up-sampler, the odd one for a down-sampler.
+  static constexpr int kLowFirst = kUp ? 0 : 1;
+
+  // Section of pair m in the low and in the high pair; N or more: none
+  // (a chain shorter by one, for odd N), and that half passes its value on.
+  static constexpr int LowSection(int m) { return 2 * m + kLowFirst; }
+  static constexpr int HighSection(int m) { return 2 * m + 1 - kLowFirst; }
+
+  QuadLanes coefs[kPairs];
+  QuadLanes prevIn[kPairs];
+  QuadLanes prevOut[kPairs];
+
+  template <class Filter>
+  void Load(const Filter& left, const Filter& right)
+  {
+    static_assert(Filter::kNumCoefs == N);
+    auto lanes = [&](const double(&l)[N], const double(&r)[N], int m) {
+      const int low = LowSection(m), high = HighSection(m);
+      return QuadLanes::FromPairs(low < N ? _mm_set_pd(r[low], l[low]) : _mm_setzero_pd(),
+                                  high < N ? _mm_set_pd(r[high], l[high]) : _mm_setzero_pd());
+    };
+    for (int m = 0; m < kPairs; ++m)
+    {
+      coefs[m] = lanes(left.coefs, right.coefs, m);
+      prevIn[m] = lanes(left.prevIn, right.prevIn, m);
+      prevOut[m] = lanes(left.prevOut, right.prevOut, m);
+    }
+  }
+
+  template <class Filter>
+  void Store(Filter& left, Filter& right) const
+  {
+    auto split = [](QuadLanes q, double(&l)[N], double(&r)[N], int low, int high) {
+      alignas(32) double lanes[4];
+      _mm256_store_pd(lanes, q.v);
+      if (low < N)
+      {
+        l[low] = lanes[0];
+        r[low] = lanes[1];
+      }
+      if (high < N)
+      {
+        l[high] = lanes[2];
+        r[high] = lanes[3];
+      }
+    };
+    for (int m = 0; m < kPairs; ++m)
+    {
+      split(prevIn[m], left.prevIn, right.prevIn, LowSection(m), HighSection(m));
+      split(prevOut[m], left.prevOut, right.prevOut, LowSection(m), HighSection(m));
+    }
+  }
+
+  // Both chains on v: StageProc::ProcessChain of each chain's sections.
+  QuadLanes Chains(QuadLanes v)
+  {
+    for (int m = 0; m < kPairs; ++m)
+    {
+      const QuadLanes out = StageProc<QuadLanes>::ProcessSection(v, coefs[m], prevIn[m], prevOut[m]);
+      if (LowSection(m) >= N)
+        v = QuadLanes::LowOfFirstHighOfSecond(v, out);
+      else if (HighSection(m) >= N)
+        v = QuadLanes::LowOfFirstHighOfSecond(out, v);
+      else
+        v = out;
+    }
+    return v;
+  }
+
+  // Upsampler2x::process_sample on one input (both channels): out0 low,
+  // out1 high.
+  QuadLanes Up(QuadLanes inputTwice) { return Chains(inputTwice); }
+
+  // Downsampler2x::process_sample on the earlier (low) and the later (high)
+  // sample; the result in the low pair.
+  __m128d Down(QuadLanes earlierLater)
+  {
+    const QuadLanes chains = Chains(earlierLater);  // the odd chain's result low, the even one's high
+    return Downsampler2x<N, QuadLanes>::Combine(chains, chains.HighPairTwice()).LowPair();
+  }
+};
+
+class QuadCascade16x
+{
+public:
+  void Load(const Cascade16xFilters& left, const Cascade16xFilters& right)
+  {
+    up2.Load(*left.up2, *right.up2);
+    up4.Load(*left.up4, *right.up4);
+    up8.Load(*left.up8, *right.up8);
+    up16.Load(*left.up16, *right.up16);
+    down2.Load(*left.down2, *right.down2);
+    down4.Load(*left.down4, *right.down4);
+    down8.Load(*left.down8, *right.down8);
+    down16.Load(*left.down16, *right.down16);
+  }
+
+  void Store(const Cascade16xFilters& left, const Cascade16xFilters& right) const
+  {
+    up2.Store(*left.up2, *right.up2);
+    up4.Store(*left.up4, *right.up4);
+    up8.Store(*left.up8, *right.up8);
+    up16.Store(*left.up16, *right.up16);
+    down2.Store(*left.down2, *right.down2);
+    down4.Store(*left.down4, *right.down4);
+    down8.Store(*left.down8, *right.down8);
+    down16.Store(*left.down16, *right.down16);
+  }
+
+  // Cascade16xWavefront's order; each QuadLanes below holds two consecutive
+  // values (channels 0 and 1 of each), the earlier in the low pair, except
+  // the down-samplers' results, which are one value in the low pair.
+  void Pipeline(const StereoLanes* in, StereoLanes* out, int n)
+  {
+    using W = Cascade16xWavefront;
+    const QuadLanes zero(0.0);
+    QuadLanes up2Out = zero, up4Out[2] = {zero, zero}, up8Out[4], up16Out[8], shaped[8];
+    __m128d down16Out[8], down8Out[4], down4Out[2];
+    for (int k = 0; k < 4; ++k) up8Out[k] = zero;
+    for (int k = 0; k < 8; ++k) up16Out[k] = shaped[k] = zero;
+    for (int k = 0; k < 8; ++k) down16Out[k] = _mm_setzero_pd();
+    for (int k = 0; k < 4; ++k) down8Out[k] = _mm_setzero_pd();
+    down4Out[0] = down4Out[1] = _mm_setzero_pd();
+
+    auto has = [n](int sample) { return sample >= 0 && sample < n; };
+    auto pair = [](__m128d earlier, __m128d later) { return QuadLanes::FromPairs(earlier, later); };
+    for (int t = 0; t < W::Steps(n); ++t)
+    {
+      if (has(t - W::DownLag(0))) out[t - W::DownLag(0)].v = down2.Down(pair(down4Out[0], down4Out[1]));
+      if (has(t - W::DownLag(1)))
+        for (int k = 0; k < 2; ++k) down4Out[k] = down4.Down(pair(down8Out[2 * k], down8Out[2 * k + 1]));
+      if (has(t - W::DownLag(2)))
+        for (int k = 0; k < 4; ++k) down8Out[k] = down8.Down(pair(down16Out[2 * k], down16Out[2 * k + 1]));
+      if (has(t - W::DownLag(3)))
+        for (int k = 0; k < 8; ++k) down16Out[k] = down16.Down(shaped[k]);
+      if (has(t - W::kShaperLag))
+        for (int k = 0; k < 8; ++k) shaped[k] = Shape(up16Out[k]);
+      if (has(t - W::UpLag(3)))
+        for (int k = 0; k < 4; ++k)
+        {
+          up16Out[2 * k] = up16.Up(up8Out[k].LowPairTwice());
+          up16Out[2 * k + 1] = up16.Up(up8Out[k].HighPairTwice());
+        }
+      if (has(t - W::UpLag(2)))
+        for (int k = 0; k < 2; ++k)
+        {
+          up8Out[2 * k] = up8.Up(up4Out[k].LowPairTwice());
+          up8Out[2 * k + 1] = up8.Up(up4Out[k].HighPairTwice());
+        }
+      if (has(t - W::UpLag(1)))
+      {
+        up4Out[0] = up4.Up(up2Out.LowPairTwice());
+        up4Out[1] = up4.Up(up2Out.HighPairTwice());
+      }
+      if (has(t - W::UpLag(0))) up2Out = up2.Up(QuadLanes::BothPairs(in[t].v));
+    }
+  }
+
+private:
+  QuadStage<12, true> up2;
+  QuadStage<4, true> up4;
+  QuadStage<3, true> up8;
+  QuadStage<2, true> up16;
+  QuadStage<12, false> down2;
+  QuadStage<4, false> down4;
+  QuadStage<3, false> down8;
+  QuadStage<2, false> down16;
+};
+
+}  // namespace
+
+void RunShapedCascade16xAvx2(const Cascade16xFilters& left, const Cascade16xFilters& right, const StereoLanes* in,
+                             StereoLanes* out, int n)
+{
+  QuadCascade16x cascade;
+  cascade.Load(left, right);
+  cascade.Pipeline(in, out, n);
+  cascade.Store(left, right);
+}
+
+}  // namespace halfband

@@ -10,11 +10,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "dsp/LaneSet.h"
+#include "dsp/ShaperAvx2.h"
 #include "dsp/StereoFilterBank.h"
 #include "dsp/StereoLanes.h"
 #include "dsp/StereoShaper.h"
 #include "dsp/VARNOK_COEFFS.h"
 #include "dsp/halfband/Oversampler.h"
+#include "dsp/halfband/Cascade16xAvx2.h"
 #include "dsp/halfband/StereoCascade.h"
 #include "dsp/tapecolor_table.h"
 
@@ -150,6 +153,41 @@ void BM_StereoCascade16x(benchmark::State& state)
 }
 BENCHMARK_TEMPLATE(BM_StereoCascade16x, ShapeLanesFn);
 BENCHMARK_TEMPLATE(BM_StereoCascade16x, IdentityLanesFn);
+
+#if VARNOK_AVX2
+// The same with the shaper on four lanes (AVX2), and the 1x shaper two frames
+// at a time, beside BM_StereoCascade16x<ShapeLanesFn> and BM_ShapeLanes.
+void BM_ShapedCascade16xAvx2(benchmark::State& state)
+{
+  if (!LaneSetRuns(LaneSet::kAvx2)) return state.SkipWithError("no AVX2 here");
+  const std::vector<StereoLanes> in = MakeStereoInput(4.0);
+  std::vector<StereoLanes> out(kBlock);
+  OverSampler<double> left(OverSampler<double>::kFactor16x, true, 1);
+  OverSampler<double> right(OverSampler<double>::kFactor16x, true, 1);
+  for (auto _ : state)
+  {
+    halfband::RunShapedCascade16xAvx2(
+        halfband::Cascade16xFilters::Of(left), halfband::Cascade16xFilters::Of(right), in.data(), out.data(), kBlock);
+    benchmark::DoNotOptimize(out.data());
+  }
+  ReportPerSample(state);
+}
+BENCHMARK(BM_ShapedCascade16xAvx2);
+
+void BM_ShapeFramesAvx2(benchmark::State& state)
+{
+  if (!LaneSetRuns(LaneSet::kAvx2)) return state.SkipWithError("no AVX2 here");
+  const std::vector<StereoLanes> in = MakeStereoInput(4.0);
+  std::vector<StereoLanes> out(kBlock);
+  for (auto _ : state)
+  {
+    ShapeFramesAvx2(in.data(), out.data(), kBlock);
+    benchmark::DoNotOptimize(out.data());
+  }
+  ReportPerSample(state);
+}
+BENCHMARK(BM_ShapeFramesAvx2);
+#endif
 
 // Both channels' filter banks with the coefficients kept (parameters at
 // rest), per stereo frame, run as the channel chain runs them.

@@ -2,11 +2,15 @@
 // the module's chain and for the per-sample reference loop side by side:
 // Oversampling off and on, parameters static or every parameter automated in
 // every block, 32- and 64-bit host buffers, and the silence tail after loud
-// input. The realtime_x counter is audio time processed per second of the
+// input; the module's chain also on each instruction set forced (ModuleSSE2,
+// ModuleAVX2). The realtime_x counter is audio time processed per second of the
 // thread's CPU time.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+
+#include "dsp/LaneSet.h"
 
 #include "framework/BundleRegistry.h"
 #include "plugin/VARNOK/VARNOKVST3.h"
@@ -114,15 +118,43 @@ void Process(benchmark::State& state, Make make)
   // host, so automation also reaches the controls.
   RegisterBundle(kVARNOKBundleID, VARNOK_BUNDLE_PATH);
   VARNOK* plug = make();
+  if (!plug)
+  {
+    state.SkipWithError("no plug-in object");
+    return;
+  }
   if (state.range(2) == 64)
     Run<double>(state, plug);
   else
     Run<float>(state, plug);
 }
 
+// The module's chain on the instruction set it picks (its label names it),
+// and on each set forced, side by side in the same run.
 void Module(benchmark::State& state)
 {
-  Process(state, [] { return MakePlug(); });
+  Process(state, [&state] {
+    VARNOK* plug = MakePlug();
+    if (plug) state.SetLabel(plug->LanePath());
+    return plug;
+  });
+}
+
+template <LaneSet lanes>
+void ModuleOn(benchmark::State& state)
+{
+  if (!LaneSetRuns(lanes))
+  {
+    state.SkipWithError("this instruction set does not run here");
+    return;
+  }
+  Process(state, [&state] {
+    setenv("VARNOK_LANES", LaneSetName(lanes), 1);
+    VARNOK* plug = MakePlug();
+    unsetenv("VARNOK_LANES");
+    if (plug) state.SetLabel(plug->LanePath());
+    return plug;
+  });
 }
 
 void Reference(benchmark::State& state)
@@ -144,5 +176,7 @@ void Cases(benchmark::internal::Benchmark* b)
 
 BENCHMARK(Module)->Apply(Cases);
 BENCHMARK(Reference)->Apply(Cases);
+BENCHMARK_TEMPLATE(ModuleOn, LaneSet::kSse2)->Name("ModuleSSE2")->Apply(Cases);
+BENCHMARK_TEMPLATE(ModuleOn, LaneSet::kAvx2)->Name("ModuleAVX2")->Apply(Cases);
 
 BENCHMARK_MAIN();

@@ -150,35 +150,35 @@ public:
 
     auto has = [n](int sample) { return sample >= 0 && sample < n; };
     auto pair = [](__m128d earlier, __m128d later) { return QuadLanes::FromPairs(earlier, later); };
-    for (int t = 0; t < W::Steps(n); ++t)
+    for (int t = 0; t < n + W::kLastLag; ++t)
     {
-      if (has(t - W::DownLag(0))) out[t - W::DownLag(0)].v = down2.Down(pair(down4Out[0], down4Out[1]));
-      if (has(t - W::DownLag(1)))
+      if (has(t - W::kDownLag[0])) out[t - W::kDownLag[0]].v = down2.Down(pair(down4Out[0], down4Out[1]));
+      if (has(t - W::kDownLag[1]))
         for (int k = 0; k < 2; ++k) down4Out[k] = down4.Down(pair(down8Out[2 * k], down8Out[2 * k + 1]));
-      if (has(t - W::DownLag(2)))
+      if (has(t - W::kDownLag[2]))
         for (int k = 0; k < 4; ++k) down8Out[k] = down8.Down(pair(down16Out[2 * k], down16Out[2 * k + 1]));
-      if (has(t - W::DownLag(3)))
+      if (has(t - W::kDownLag[3]))
         for (int k = 0; k < 8; ++k) down16Out[k] = down16.Down(shaped[k]);
       if (has(t - W::kShaperLag))
         for (int k = 0; k < 8; ++k) shaped[k] = Shape(up16Out[k]);
-      if (has(t - W::UpLag(3)))
+      if (has(t - W::kUpLag[3]))
         for (int k = 0; k < 4; ++k)
         {
           up16Out[2 * k] = up16.Up(up8Out[k].LowPairTwice());
           up16Out[2 * k + 1] = up16.Up(up8Out[k].HighPairTwice());
         }
-      if (has(t - W::UpLag(2)))
+      if (has(t - W::kUpLag[2]))
         for (int k = 0; k < 2; ++k)
         {
           up8Out[2 * k] = up8.Up(up4Out[k].LowPairTwice());
           up8Out[2 * k + 1] = up8.Up(up4Out[k].HighPairTwice());
         }
-      if (has(t - W::UpLag(1)))
+      if (has(t - W::kUpLag[1]))
       {
         up4Out[0] = up4.Up(up2Out.LowPairTwice());
         up4Out[1] = up4.Up(up2Out.HighPairTwice());
       }
-      if (has(t - W::UpLag(0))) up2Out = up2.Up(QuadLanes::BothPairs(in[t].v));
+      if (has(t - W::kUpLag[0])) up2Out = up2.Up(QuadLanes::BothPairs(in[t].v));
     }
   }
 

@@ -13,13 +13,15 @@ namespace halfband {
 
 struct Cascade16xWavefront
 {
+  // Constants only, no functions: the AVX2 cascade reads them too, and must
+  // not share code with the rest of the program.
   static constexpr int kStages = 4;
   static constexpr int kShaperLag = kStages;
+  // A block of n host samples takes n + kLastLag steps.
   static constexpr int kLastLag = kShaperLag + kStages;
-  // Steps a block of n host samples takes.
-  static constexpr int Steps(int n) { return n + kLastLag; }
-  static constexpr int UpLag(int stage) { return stage; }
-  static constexpr int DownLag(int stage) { return kLastLag - stage; }
+  // Per stage (x2, x4, x8, x16).
+  static constexpr int kUpLag[kStages] = {0, 1, 2, 3};
+  static constexpr int kDownLag[kStages] = {kLastLag, kLastLag - 1, kLastLag - 2, kLastLag - 3};
 };
 
 }  // namespace halfband

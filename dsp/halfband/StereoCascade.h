@@ -90,18 +90,18 @@ private:
     StereoLanes up2Out[2] = {}, up4Out[4] = {}, up8Out[8] = {}, up16Out[16] = {}, shapedOut[16] = {}, down16Out[8] = {},
                 down8Out[4] = {}, down4Out[2] = {};
     auto has = [n](int sample) { return sample >= 0 && sample < n; };
-    for (int t = 0; t < Wavefront::Steps(n); ++t)
+    for (int t = 0; t < n + Wavefront::kLastLag; ++t)
     {
-      if (has(t - Wavefront::DownLag(0))) out[t - Wavefront::DownLag(0)] = down2.process_sample(down4Out);
-      if (has(t - Wavefront::DownLag(1))) down4.process_block(down4Out, down8Out, 2);
-      if (has(t - Wavefront::DownLag(2))) down8.process_block(down8Out, down16Out, 4);
-      if (has(t - Wavefront::DownLag(3))) down16.process_block(down16Out, shapedOut, 8);
+      if (has(t - Wavefront::kDownLag[0])) out[t - Wavefront::kDownLag[0]] = down2.process_sample(down4Out);
+      if (has(t - Wavefront::kDownLag[1])) down4.process_block(down4Out, down8Out, 2);
+      if (has(t - Wavefront::kDownLag[2])) down8.process_block(down8Out, down16Out, 4);
+      if (has(t - Wavefront::kDownLag[3])) down16.process_block(down16Out, shapedOut, 8);
       if (has(t - Wavefront::kShaperLag))
         for (int k = 0; k < 16; ++k) shapedOut[k] = f(up16Out[k]);
-      if (has(t - Wavefront::UpLag(3))) up16.process_block(up16Out, up8Out, 8);
-      if (has(t - Wavefront::UpLag(2))) up8.process_block(up8Out, up4Out, 4);
-      if (has(t - Wavefront::UpLag(1))) up4.process_block(up4Out, up2Out, 2);
-      if (has(t - Wavefront::UpLag(0))) up2.process_sample(up2Out[0], up2Out[1], in[t]);
+      if (has(t - Wavefront::kUpLag[3])) up16.process_block(up16Out, up8Out, 8);
+      if (has(t - Wavefront::kUpLag[2])) up8.process_block(up8Out, up4Out, 4);
+      if (has(t - Wavefront::kUpLag[1])) up4.process_block(up4Out, up2Out, 2);
+      if (has(t - Wavefront::kUpLag[0])) up2.process_sample(up2Out[0], up2Out[1], in[t]);
     }
   }
 

@@ -79,29 +79,41 @@ struct FilterBankSteps
     return c;
   }
 
-  // Section k's sum before its final multiplication by norm[k]: the low-pass
-  // and the high-pass form. Each advances the section's state.
-  static V LowPassSum(FilterSection<V>& s, V v, const CornerCoefsOf<V>& c, int k)
+  // A section's sum before its final multiplication by its norm: the
+  // low-pass and the high-pass form, with section k's coefficients (norm[k],
+  // back[k] and the shared ones). Each advances the section's state.
+  static V LowPassSum(FilterSection<V>& s, V v, V norm, V mid, V back)
   {
-    const V w0 = v - c.norm[k] * (c.mid * s.w1 + c.back[k] * s.w2);
+    const V w0 = v - norm * (mid * s.w1 + back * s.w2);
     const V sum = (V(2.0) * s.w1 + w0) + s.w2;
     s.w2 = s.w1;
     s.w1 = w0;
     return sum;
   }
 
-  static V HighPassSum(FilterSection<V>& s, V v, const CornerCoefsOf<V>& c, int k)
+  static V HighPassSum(FilterSection<V>& s, V v, V norm, V mid, V back, V invTsq, V hpMid)
   {
-    const V w0 = v - c.norm[k] * (c.mid * s.w1 + c.back[k] * s.w2);
-    const V sum = c.invTsq * s.w2 + (c.hpMid * s.w1 + c.invTsq * w0);
+    const V w0 = v - norm * (mid * s.w1 + back * s.w2);
+    const V sum = invTsq * s.w2 + (hpMid * s.w1 + invTsq * w0);
     s.w2 = s.w1;
     s.w1 = w0;
     return sum;
   }
 
-  // What section k hands on: the next section's input (its sum times
-  // norm[k]) for sections 1 to 3, the chain's sum itself for section 4.
-  static V SectionOutput(V sum, const CornerCoefsOf<V>& c, int k) { return k < kSections - 1 ? c.norm[k] * sum : sum; }
+  static V LowPassSum(FilterSection<V>& s, V v, const CornerCoefsOf<V>& c, int k)
+  {
+    return LowPassSum(s, v, c.norm[k], c.mid, c.back[k]);
+  }
+
+  static V HighPassSum(FilterSection<V>& s, V v, const CornerCoefsOf<V>& c, int k)
+  {
+    return HighPassSum(s, v, c.norm[k], c.mid, c.back[k], c.invTsq, c.hpMid);
+  }
+
+  // What section k hands on: the next section's input (its sum times its
+  // norm) for sections 1 to 3, the chain's sum itself for section 4.
+  static V SectionOutput(V sum, V norm, int k) { return k < kSections - 1 ? norm * sum : sum; }
+  static V SectionOutput(V sum, const CornerCoefsOf<V>& c, int k) { return SectionOutput(sum, c.norm[k], k); }
 
   // The first-order DC blockers of the high branch (fed with x) and of the
   // low branch (fed with the doubled input u); each returns the new state.

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "dsp/FilterBankAvx2.h"
 #include "dsp/LaneSet.h"
 #include "dsp/ShaperAvx2.h"
 #include "dsp/StereoFilterBank.h"
@@ -212,6 +213,29 @@ void BM_StereoFilterBankRun(benchmark::State& state)
   ReportPerSample(state);
 }
 BENCHMARK(BM_StereoFilterBankRun);
+
+#if VARNOK_AVX2
+// The same on four lanes (AVX2).
+void BM_FilterBankRunAvx2(benchmark::State& state)
+{
+  if (!LaneSetRuns(LaneSet::kAvx2)) return state.SkipWithError("no AVX2 here");
+  const std::vector<StereoLanes> in = MakeStereoInput(0.4);
+  std::vector<StereoLanes> out(kBlock);
+  VARNOK_COEFFS left, right;
+  left.Calc(48000.0);
+  right.Calc(48000.0);
+  const StereoFilterBank::Coefs c = StereoFilterBank::CornerCoefs(left, right, 60.0, 60.0);
+  const std::vector<const StereoFilterBank::Coefs*> coefs(kBlock, &c);
+  const std::vector<StereoLanes> gains(kBlock, StereoLanes::Splat(VARNOK_COEFFS::GainTarget(-16.0)));
+  for (auto _ : state)
+  {
+    ProcessFilterBankRunAvx2(left, right, in.data(), out.data(), kBlock, coefs.data(), gains.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+  ReportPerSample(state);
+}
+BENCHMARK(BM_FilterBankRunAvx2);
+#endif
 
 // Per call: the corner coefficients of one channel, and of both channels at
 // once (one tangent each, the divisions on both lanes).

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "dsp/FilterBankAvx2.h"
 #include "dsp/ShaperAvx2.h"
 #include "dsp/StereoShaper.h"
 #include "dsp/halfband/Cascade16xAvx2.h"
@@ -183,9 +184,7 @@ void VARNOKChain::ProcessPiece(const double* const* inputs, double* const* outpu
   Shape(n, oversampled);
 
   PrepareBankRun(n);
-  stereoBank.Load(bankLeft, bankRight);
-  stereoBank.ProcessRun(shaped, bankOut, n, bankCoefs, bankGainTargets);
-  stereoBank.Store(bankLeft, bankRight);
+  RunBanks(n);
 
   double* left = outputs[0] + offset;
   double* right = outputs[1] + offset;
@@ -250,6 +249,17 @@ void VARNOKChain::RunSmoothers(int n, const Targets& targets, bool oversampled, 
   boostSmoother.state = boost.state;
   frequencySmoother.state = frequency.state;
   outputSmoother.state = output.state;
+}
+
+void VARNOKChain::RunBanks(int n)
+{
+#if VARNOK_AVX2
+  if (lanes == LaneSet::kAvx2)
+    return ProcessFilterBankRunAvx2(bankLeft, bankRight, shaped, bankOut, n, bankCoefs, bankGainTargets);
+#endif
+  stereoBank.Load(bankLeft, bankRight);
+  stereoBank.ProcessRun(shaped, bankOut, n, bankCoefs, bankGainTargets);
+  stereoBank.Store(bankLeft, bankRight);
 }
 
 // The tape-colour shaper on the driven samples: directly, or at 16x through

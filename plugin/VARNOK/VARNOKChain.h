@@ -105,6 +105,7 @@ private:
   void Shape(int n, bool oversampled);
   double DriveGain(double boost);
   void PrepareBankRun(int n);
+  void RunBanks(int n);
   double GainTarget(double boost);
 
   LaneSet lanes;

@@ -1,9 +1,10 @@
 // The lane blocks against the one-channel blocks they stand for, one block at
 // a time: the lane filter bank (StereoFilterBank) against two VARNOK_COEFFS,
-// the lane 16x cascades (StereoCascade16x, and the AVX2 one where the CPU
-// has AVX2) against two OverSampler objects. After every block the outputs and the whole state
-// handed back to the one-channel objects must have the same bits, so a fault
-// shows in the block where it happens, not only somewhere downstream.
+// the lane 16x cascade (StereoCascade16x) against two OverSampler objects,
+// each also in its AVX2 form where the CPU has AVX2. After every block the
+// outputs and the whole state handed back to the one-channel objects must
+// have the same bits, so a fault shows in the block where it happens, not
+// only somewhere downstream.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dsp/FilterBankAvx2.h"
 #include "dsp/LaneSet.h"
 #include "dsp/StereoFilterBank.h"
 #include "dsp/StereoLanes.h"
@@ -83,70 +85,101 @@ void ExpectSameCoefs(const VARNOK_COEFFS::ChainCoefs& scalar, const StereoFilter
   ASSERT_EQ(BitsOf(lane(lanes.hpMid)), BitsOf(scalar.hpMid));
 }
 
-// Per case: the rate, the two channels' corners (gliding, or held, so that
-// frames share their coefficients as the chain's do) and boosts.
+// The lane filter banks: two lanes (StereoFilterBank) and, where the CPU has
+// AVX2, four.
+using BankRun = void (*)(VARNOK_COEFFS&, VARNOK_COEFFS&, const StereoLanes*, StereoLanes*, int,
+                         const StereoFilterBank::Coefs* const*, const StereoLanes*);
+
+void RunStereoBank(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out, int n,
+                   const StereoFilterBank::Coefs* const* coefs, const StereoLanes* gainTargets)
+{
+  StereoFilterBank bank;
+  bank.Load(left, right);
+  bank.ProcessRun(x, out, n, coefs, gainTargets);
+  bank.Store(left, right);
+}
+
+struct BankKind
+{
+  const char* name;
+  LaneSet lanes;  // what the CPU must run
+  BankRun run;
+};
+
+const BankKind kBanks[] = {
+    {"two lanes", VARNOK_SIMD ? LaneSet::kSse2 : LaneSet::kScalar, RunStereoBank},
+#if VARNOK_AVX2
+    {"four lanes (AVX2)", LaneSet::kAvx2, ProcessFilterBankRunAvx2},
+#endif
+};
+
+// Per case: the rate, the two channels' corners (gliding, or held for a few
+// frames or a whole block, so that frames share their coefficients as the
+// chain's do) and boosts.
 TEST(StereoFilterBankBlocks, EachBlockGivesTheScalarBanksBits)
 {
   struct Case
   {
     const char* name;
     double rate;
-    bool gliding;  // a new corner on every frame, else one per block (the frames share one set of coefficients)
+    int hold;  // frames that share one corner (and one set of coefficients); 0: a whole block
     bool withNonFinite;
   } const cases[] = {
-      {"44100, corner held per block", 44100.0, false, false},
-      {"48000, gliding corner", 48000.0, true, false},
-      {"192000, gliding, non-finite input", 192000.0, true, true},
-      {"22050, held, non-finite input", 22050.0, false, true},
+      {"44100, corner held per block", 44100.0, 0, false},
+      {"48000, gliding corner", 48000.0, 1, false},
+      {"96000, corner held for 3 frames", 96000.0, 3, false},
+      {"192000, gliding, non-finite input", 192000.0, 1, true},
+      {"22050, held, non-finite input", 22050.0, 0, true},
   };
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.name);
-    VARNOK_COEFFS laneLeft, laneRight, left, right;
-    for (VARNOK_COEFFS* bank : {&laneLeft, &laneRight, &left, &right}) bank->Calc(c.rate);
-    StereoFilterBank stereo;
-    int frame = 0;
-    for (int block = 0; block < 40; ++block)
+  for (const BankKind& kind : kBanks)
+    for (const Case& c : cases)
     {
-      const int n = kBlocks[size_t(block) % kBlocks.size()];
-      const size_t size = static_cast<size_t>(n);
-      std::vector<StereoLanes> in(size), out(size), gains(size);
-      std::vector<StereoFilterBank::Coefs> coefs(size);
-      std::vector<const StereoFilterBank::Coefs*> coefsOf(size);
-      std::vector<double> expected[2] = {std::vector<double>(size), std::vector<double>(size)};
-      for (int i = 0; i < n; ++i, ++frame)
+      if (!LaneSetRuns(kind.lanes)) continue;
+      SCOPED_TRACE(kind.name);
+      SCOPED_TRACE(c.name);
+      VARNOK_COEFFS laneLeft, laneRight, left, right;
+      for (VARNOK_COEFFS* bank : {&laneLeft, &laneRight, &left, &right}) bank->Calc(c.rate);
+      int frame = 0;
+      for (int block = 0; block < 40; ++block)
       {
-        const double at = c.gliding ? frame : block;
-        const double fLeft = 60.0 + 60.0 * (1.0 + std::sin(0.013 * at));
-        const double fRight = 180.0 - 50.0 * (1.0 + std::cos(0.007 * at));
-        const double bLeft = -16.0 + 48.0 * (0.5 + 0.5 * std::sin(0.003 * frame));
-        const double bRight = 32.0 - 40.0 * (0.5 + 0.5 * std::sin(0.002 * frame));
-        const double xLeft = Input(0, frame, c.withNonFinite), xRight = Input(1, frame, c.withNonFinite);
+        const int n = kBlocks[size_t(block) % kBlocks.size()];
+        const size_t size = static_cast<size_t>(n);
+        std::vector<StereoLanes> in(size), out(size), gains(size);
+        std::vector<StereoFilterBank::Coefs> coefs(size);
+        std::vector<const StereoFilterBank::Coefs*> coefsOf(size);
+        std::vector<double> expected[2] = {std::vector<double>(size), std::vector<double>(size)};
+        for (int i = 0; i < n; ++i, ++frame)
+        {
+          const double at = c.hold ? frame / c.hold : block;
+          const bool newCorner = i == 0 || (c.hold && frame % c.hold == 0);
+          const double fLeft = 60.0 + 60.0 * (1.0 + std::sin(0.013 * at));
+          const double fRight = 180.0 - 50.0 * (1.0 + std::cos(0.007 * at));
+          const double bLeft = -16.0 + 48.0 * (0.5 + 0.5 * std::sin(0.003 * frame));
+          const double bRight = 32.0 - 40.0 * (0.5 + 0.5 * std::sin(0.002 * frame));
+          const double xLeft = Input(0, frame, c.withNonFinite), xRight = Input(1, frame, c.withNonFinite);
 
-        coefs[size_t(i)] = StereoFilterBank::CornerCoefs(laneLeft, laneRight, fLeft, fRight);
-        coefsOf[size_t(i)] = c.gliding || i == 0 ? &coefs[size_t(i)] : coefsOf[size_t(i) - 1];
-        ExpectSameCoefs(left.CornerCoefs(fLeft), coefs[size_t(i)], false);
-        ExpectSameCoefs(right.CornerCoefs(fRight), coefs[size_t(i)], true);
-        gains[size_t(i)] = StereoLanes::Make(VARNOK_COEFFS::GainTarget(bLeft), VARNOK_COEFFS::GainTarget(bRight));
-        in[size_t(i)] = StereoLanes::Make(xLeft, xRight);
-        expected[0][size_t(i)] = left.Process(xLeft, fLeft, bLeft);
-        expected[1][size_t(i)] = right.Process(xRight, fRight, bRight);
-      }
-      stereo.Load(laneLeft, laneRight);
-      stereo.ProcessRun(in.data(), out.data(), n, coefsOf.data(), gains.data());
-      stereo.Store(laneLeft, laneRight);
+          coefs[size_t(i)] = StereoFilterBank::CornerCoefs(laneLeft, laneRight, fLeft, fRight);
+          coefsOf[size_t(i)] = newCorner ? &coefs[size_t(i)] : coefsOf[size_t(i) - 1];
+          ExpectSameCoefs(left.CornerCoefs(fLeft), coefs[size_t(i)], false);
+          ExpectSameCoefs(right.CornerCoefs(fRight), coefs[size_t(i)], true);
+          gains[size_t(i)] = StereoLanes::Make(VARNOK_COEFFS::GainTarget(bLeft), VARNOK_COEFFS::GainTarget(bRight));
+          in[size_t(i)] = StereoLanes::Make(xLeft, xRight);
+          expected[0][size_t(i)] = left.Process(xLeft, fLeft, bLeft);
+          expected[1][size_t(i)] = right.Process(xRight, fRight, bRight);
+        }
+        kind.run(laneLeft, laneRight, in.data(), out.data(), n, coefsOf.data(), gains.data());
 
-      SCOPED_TRACE(testing::Message() << "block " << block << " of " << n << " frames");
-      for (int i = 0; i < n; ++i)
-      {
-        ASSERT_EQ(BitsOf(out[size_t(i)].Left()), BitsOf(expected[0][size_t(i)])) << "frame " << i;
-        ASSERT_EQ(BitsOf(out[size_t(i)].Right()), BitsOf(expected[1][size_t(i)])) << "frame " << i;
+        SCOPED_TRACE(testing::Message() << "block " << block << " of " << n << " frames");
+        for (int i = 0; i < n; ++i)
+        {
+          ASSERT_EQ(BitsOf(out[size_t(i)].Left()), BitsOf(expected[0][size_t(i)])) << "frame " << i;
+          ASSERT_EQ(BitsOf(out[size_t(i)].Right()), BitsOf(expected[1][size_t(i)])) << "frame " << i;
+        }
+        ExpectSameBank(laneLeft, left, "channel 0");
+        ExpectSameBank(laneRight, right, "channel 1");
+        if (HasFatalFailure()) return;
       }
-      ExpectSameBank(laneLeft, left, "channel 0");
-      ExpectSameBank(laneRight, right, "channel 1");
-      if (HasFatalFailure()) return;
     }
-  }
 }
 
 template <class Filter>

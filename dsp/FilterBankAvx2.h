@@ -1,0 +1,15 @@
+// The two channels' filter banks over a run of frames with four lanes (AVX2):
+// what StereoFilterBank's Load(left, right), ProcessRun(x, out, n, coefs,
+// gainTargets) and Store(left, right) give, to the last bit. Only for a CPU
+// with AVX2 (the caller checks, LaneSet.h). The AVX2 code reads and writes
+// the banks' state only and calls nothing of theirs.
+#pragma once
+
+#include "dsp/StereoFilterBank.h"
+#include "dsp/StereoLanes.h"
+#include "dsp/VARNOK_COEFFS.h"
+
+#if VARNOK_AVX2
+void ProcessFilterBankRunAvx2(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out, int n,
+                              const StereoFilterBank::Coefs* const* coefs, const StereoLanes* gainTargets);
+#endif

@@ -191,8 +191,10 @@ BENCHMARK(BM_ShapeFramesAvx2);
 #endif
 
 // Both channels' filter banks with the coefficients kept (parameters at
-// rest), per stereo frame, run as the channel chain runs them.
-void BM_StereoFilterBankRun(benchmark::State& state)
+// rest), per stereo frame, run as the channel chain runs them: run(left,
+// right, in, out, n, coefs, gain targets).
+template <class Run>
+void RunFilterBanks(benchmark::State& state, Run run)
 {
   const std::vector<StereoLanes> in = MakeStereoInput(0.4);
   std::vector<StereoLanes> out(kBlock);
@@ -202,15 +204,22 @@ void BM_StereoFilterBankRun(benchmark::State& state)
   const StereoFilterBank::Coefs c = StereoFilterBank::CornerCoefs(left, right, 60.0, 60.0);
   const std::vector<const StereoFilterBank::Coefs*> coefs(kBlock, &c);
   const std::vector<StereoLanes> gains(kBlock, StereoLanes::Splat(VARNOK_COEFFS::GainTarget(-16.0)));
-  StereoFilterBank bank;
   for (auto _ : state)
   {
-    bank.Load(left, right);
-    bank.ProcessRun(in.data(), out.data(), kBlock, coefs.data(), gains.data());
-    bank.Store(left, right);
+    run(left, right, in.data(), out.data(), kBlock, coefs.data(), gains.data());
     benchmark::DoNotOptimize(out.data());
   }
   ReportPerSample(state);
+}
+
+void BM_StereoFilterBankRun(benchmark::State& state)
+{
+  StereoFilterBank bank;
+  RunFilterBanks(state, [&bank](VARNOK_COEFFS& left, VARNOK_COEFFS& right, auto... run) {
+    bank.Load(left, right);
+    bank.ProcessRun(run...);
+    bank.Store(left, right);
+  });
 }
 BENCHMARK(BM_StereoFilterBankRun);
 
@@ -219,20 +228,7 @@ BENCHMARK(BM_StereoFilterBankRun);
 void BM_FilterBankRunAvx2(benchmark::State& state)
 {
   if (!LaneSetRuns(LaneSet::kAvx2)) return state.SkipWithError("no AVX2 here");
-  const std::vector<StereoLanes> in = MakeStereoInput(0.4);
-  std::vector<StereoLanes> out(kBlock);
-  VARNOK_COEFFS left, right;
-  left.Calc(48000.0);
-  right.Calc(48000.0);
-  const StereoFilterBank::Coefs c = StereoFilterBank::CornerCoefs(left, right, 60.0, 60.0);
-  const std::vector<const StereoFilterBank::Coefs*> coefs(kBlock, &c);
-  const std::vector<StereoLanes> gains(kBlock, StereoLanes::Splat(VARNOK_COEFFS::GainTarget(-16.0)));
-  for (auto _ : state)
-  {
-    ProcessFilterBankRunAvx2(left, right, in.data(), out.data(), kBlock, coefs.data(), gains.data());
-    benchmark::DoNotOptimize(out.data());
-  }
-  ReportPerSample(state);
+  RunFilterBanks(state, ProcessFilterBankRunAvx2);
 }
 BENCHMARK(BM_FilterBankRunAvx2);
 #endif

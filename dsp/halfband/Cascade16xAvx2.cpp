@@ -111,26 +111,12 @@ class QuadCascade16x
 public:
   void Load(const Cascade16xFilters& left, const Cascade16xFilters& right)
   {
-    up2.Load(*left.up2, *right.up2);
-    up4.Load(*left.up4, *right.up4);
-    up8.Load(*left.up8, *right.up8);
-    up16.Load(*left.up16, *right.up16);
-    down2.Load(*left.down2, *right.down2);
-    down4.Load(*left.down4, *right.down4);
-    down8.Load(*left.down8, *right.down8);
-    down16.Load(*left.down16, *right.down16);
+    ForEachStage(left, right, [](auto& stage, const auto& l, const auto& r) { stage.Load(l, r); });
   }
 
-  void Store(const Cascade16xFilters& left, const Cascade16xFilters& right) const
+  void Store(const Cascade16xFilters& left, const Cascade16xFilters& right)
   {
-    up2.Store(*left.up2, *right.up2);
-    up4.Store(*left.up4, *right.up4);
-    up8.Store(*left.up8, *right.up8);
-    up16.Store(*left.up16, *right.up16);
-    down2.Store(*left.down2, *right.down2);
-    down4.Store(*left.down4, *right.down4);
-    down8.Store(*left.down8, *right.down8);
-    down16.Store(*left.down16, *right.down16);
+    ForEachStage(left, right, [](const auto& stage, auto& l, auto& r) { stage.Store(l, r); });
   }
 
   // Cascade16xWavefront's order; each QuadLanes below holds two consecutive
@@ -183,6 +169,21 @@ public:
   }
 
 private:
+  // op(this object's stage, channel 0's filter, channel 1's filter) for the
+  // eight stages.
+  template <class Op>
+  void ForEachStage(const Cascade16xFilters& left, const Cascade16xFilters& right, Op op)
+  {
+    op(up2, *left.up2, *right.up2);
+    op(up4, *left.up4, *right.up4);
+    op(up8, *left.up8, *right.up8);
+    op(up16, *left.up16, *right.up16);
+    op(down2, *left.down2, *right.down2);
+    op(down4, *left.down4, *right.down4);
+    op(down8, *left.down8, *right.down8);
+    op(down16, *left.down16, *right.down16);
+  }
+
   QuadStage<12, true> up2;
   QuadStage<4, true> up4;
   QuadStage<3, true> up8;

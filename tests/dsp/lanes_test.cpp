@@ -99,14 +99,16 @@ void RunStereoBank(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes*
   bank.Store(left, right);
 }
 
-struct BankKind
+// A lane form of a block: its name, the set the CPU must run, the call.
+template <class Run>
+struct LaneForm
 {
   const char* name;
-  LaneSet lanes;  // what the CPU must run
-  BankRun run;
+  LaneSet lanes;
+  Run run;
 };
 
-const BankKind kBanks[] = {
+const LaneForm<BankRun> kBanks[] = {
     {"two lanes", VARNOK_SIMD ? LaneSet::kSse2 : LaneSet::kScalar, RunStereoBank},
 #if VARNOK_AVX2
     {"four lanes (AVX2)", LaneSet::kAvx2, ProcessFilterBankRunAvx2},
@@ -131,7 +133,7 @@ TEST(StereoFilterBankBlocks, EachBlockGivesTheScalarBanksBits)
       {"192000, gliding, non-finite input", 192000.0, 1, true},
       {"22050, held, non-finite input", 22050.0, 0, true},
   };
-  for (const BankKind& kind : kBanks)
+  for (const auto& kind : kBanks)
     for (const Case& c : cases)
     {
       if (!LaneSetRuns(kind.lanes)) continue;
@@ -223,14 +225,7 @@ void RunQuadCascade(OverSampler<double>& left, OverSampler<double>& right, const
 }
 #endif
 
-struct CascadeKind
-{
-  const char* name;
-  LaneSet lanes;  // what the CPU must run
-  CascadeRun run;
-};
-
-const CascadeKind kCascades[] = {
+const LaneForm<CascadeRun> kCascades[] = {
     {"two lanes", VARNOK_SIMD ? LaneSet::kSse2 : LaneSet::kScalar, RunStereoCascade},
 #if VARNOK_AVX2
     {"four lanes (AVX2)", LaneSet::kAvx2, RunQuadCascade},
@@ -240,7 +235,7 @@ const CascadeKind kCascades[] = {
 TEST(StereoCascadeBlocks, EachBlockGivesTheOversamplersBits)
 {
   using OS = OverSampler<double>;
-  for (const CascadeKind& kind : kCascades)
+  for (const auto& kind : kCascades)
     for (bool withNonFinite : {false, true})
     {
       if (!LaneSetRuns(kind.lanes)) continue;

@@ -4,6 +4,8 @@
 // inverting +17 dB make-up and the smoothed output gain.
 //
 // What runs where:
+//   per instance (construction): the lane set (LaneSet.h) the stereo
+//     arithmetic runs on;
 //   per rate change (Prepare): the smoothers' coefficient, the banks' rate
 //     constants;
 //   per block (Process): the two mode values, the oversamplers' factor, the
@@ -13,7 +15,8 @@
 //     the shaping (16x: the cascade as a wavefront over the piece's
 //     samples), each frame's corner coefficients and gain targets, the
 //     filter banks (a wavefront as well), the output; both channels at once
-//     as the two lanes of StereoLanes;
+//     as the two lanes of StereoLanes, and with the AVX2 lane set the
+//     shaper, the cascade and the banks on four lanes (the *Avx2 blocks);
 //   per sample: the smoother advances, the drive gains, the shaper (or the
 //     16x cascade), the filter banks;
 //   per sub-sample (16x): the shaper between the half-band stages.

@@ -17,7 +17,7 @@ public:
   template <class Compute>
   const Value& Get(const double (&args)[nKeys], Compute compute)
   {
-    if (!Holds(args))
+    if (!Holds(args)) [[unlikely]]
     {
       value = compute();
       KeepFor(args);

@@ -106,7 +106,7 @@ void VARNOKChain::Prepare(double sampleRate)
   cornerCoefs.Forget();
 }
 
-double VARNOKChain::DriveGain(double boost)
+inline double VARNOKChain::DriveGain(double boost)
 {
   return driveGain.Get({boost}, [boost] { return std::pow(10.0, (boost / 10.0) / 20.0); });
 }
@@ -139,7 +139,7 @@ void VARNOKChain::PrepareBankRun(int n)
   if (current) cornerCoefs.Stored() = *current;
 }
 
-double VARNOKChain::GainTarget(double boost)
+inline double VARNOKChain::GainTarget(double boost)
 {
   return gainTarget.Get({boost}, [boost] { return VARNOK_COEFFS::GainTarget(boost); });
 }

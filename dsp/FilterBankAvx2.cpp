@@ -9,6 +9,7 @@
 
 #include "dsp/QuadLanes.h"
 
+namespace avx2 {
 namespace {
 
 using Steps = FilterBankSteps<QuadLanes>;
@@ -139,11 +140,12 @@ private:
 };
 
 }  // namespace
+}  // namespace avx2
 
 void ProcessFilterBankRunAvx2(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out, int n,
                               const StereoFilterBank::Coefs* const* coefs, const StereoLanes* gainTargets)
 {
-  QuadFilterBank bank;
+  avx2::QuadFilterBank bank;
   bank.Load(left, right);
   bank.ProcessRun(x, out, n, coefs, gainTargets);
   bank.Store(left, right);

@@ -34,9 +34,15 @@ bool LaneSetRuns(LaneSet set)
     case LaneSet::kSse2: return VARNOK_SIMD;
     case LaneSet::kAvx2:
 #if VARNOK_AVX2
-      // Also checks that the operating system keeps the AVX registers.
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2");
+    {
+      // Asked once, however many threads make instances at once. The answer
+      // also says whether the operating system keeps the AVX registers.
+      static const bool runs = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+      }();
+      return runs;
+    }
 #else
       return false;
 #endif

@@ -10,7 +10,8 @@
 // time). The type lives in an unnamed namespace so that nothing instantiated
 // on it, nor any of its operations, is shared with the rest of the program:
 // code built for AVX2 must never stand in for a baseline copy of the same
-// function.
+// function. The namespace avx2 around it marks every such function by name
+// (the module check in tests/plugin reads the names).
 #pragma once
 
 #if !defined(__AVX2__)
@@ -21,6 +22,7 @@
 
 #include "dsp/StereoLanes.h"
 
+namespace avx2 {
 namespace {
 
 struct QuadLanes
@@ -84,3 +86,4 @@ struct QuadLanes
 };
 
 }  // namespace
+}  // namespace avx2

@@ -7,6 +7,7 @@
 
 void ShapeFramesAvx2(const StereoLanes* in, StereoLanes* out, int n)
 {
+  using avx2::QuadLanes;
   int i = 0;
   for (; i + 1 < n; i += 2)
   {

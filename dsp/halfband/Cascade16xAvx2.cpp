@@ -17,7 +17,10 @@
 #include "dsp/tapecolor_table.h"
 
 namespace halfband {
+namespace avx2 {
 namespace {
+
+using ::avx2::QuadLanes;
 
 template <int N, bool kUp>
 struct QuadStage
@@ -195,11 +198,12 @@ private:
 };
 
 }  // namespace
+}  // namespace avx2
 
 void RunShapedCascade16xAvx2(const Cascade16xFilters& left, const Cascade16xFilters& right, const StereoLanes* in,
                              StereoLanes* out, int n)
 {
-  QuadCascade16x cascade;
+  avx2::QuadCascade16x cascade;
   cascade.Load(left, right);
   cascade.Pipeline(in, out, n);
   cascade.Store(left, right);

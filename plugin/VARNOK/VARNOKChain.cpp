@@ -266,11 +266,10 @@ void VARNOKChain::RunBanks(int n)
 // both channels' cascades.
 void VARNOKChain::Shape(int n, bool oversampled)
 {
-  const bool avx2 = VARNOK_AVX2 && lanes == LaneSet::kAvx2;
   if (!oversampled)
   {
 #if VARNOK_AVX2
-    if (avx2) return ShapeFramesAvx2(driven, shaped, n);
+    if (lanes == LaneSet::kAvx2) return ShapeFramesAvx2(driven, shaped, n);
 #endif
     for (int i = 0; i < n; ++i) shaped[i] = ShapeLanes(driven[i]);
     return;
@@ -278,7 +277,7 @@ void VARNOKChain::Shape(int n, bool oversampled)
   if (halfband::StereoCascade16x::Applies(*overSamplerLeft, *overSamplerRight))
   {
 #if VARNOK_AVX2
-    if (avx2)
+    if (lanes == LaneSet::kAvx2)
       return halfband::RunShapedCascade16xAvx2(halfband::Cascade16xFilters::Of(*overSamplerLeft),
                                                halfband::Cascade16xFilters::Of(*overSamplerRight),
                                                driven,

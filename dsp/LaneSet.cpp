@@ -1,17 +1,12 @@
 #include "dsp/LaneSet.h"
 
-#include <cstdlib>
+#include <atomic>
 #include <initializer_list>
 
 namespace {
 
-bool SameIgnoringCase(const char* a, const char* b)
-{
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  for (; *a && *b; ++a, ++b)
-    if (lower(*a) != lower(*b)) return false;
-  return *a == *b;
-}
+// The set ChooseLaneSet asked for, or -1 for the best one.
+std::atomic<int> chosenSet{-1};
 
 }  // namespace
 
@@ -57,11 +52,19 @@ LaneSet BestLaneSet()
   return LaneSet::kScalar;
 }
 
-LaneSet LaneSetFromEnvironment()
+LaneSet LaneSetForNewInstances()
 {
-  const char* requested = std::getenv("VARNOK_LANES");
-  if (requested)
-    for (LaneSet set : {LaneSet::kScalar, LaneSet::kSse2, LaneSet::kAvx2})
-      if (SameIgnoringCase(requested, LaneSetName(set)) && LaneSetRuns(set)) return set;
+  const int chosen = chosenSet.load(std::memory_order_relaxed);
+  if (chosen >= 0 && LaneSetRuns(static_cast<LaneSet>(chosen))) return static_cast<LaneSet>(chosen);
   return BestLaneSet();
+}
+
+void ChooseLaneSet(LaneSet set)
+{
+  chosenSet.store(static_cast<int>(set), std::memory_order_relaxed);
+}
+
+void ChooseBestLaneSet()
+{
+  chosenSet.store(-1, std::memory_order_relaxed);
 }

@@ -20,8 +20,12 @@ bool LaneSetRuns(LaneSet set);
 // The fastest set that runs here.
 LaneSet BestLaneSet();
 
-// The set named by the environment variable VARNOK_LANES ("scalar", "sse2"
-// or "avx2", any case) when it runs here, else BestLaneSet(): lets tests and
-// benchmarks run each set the machine can execute. A name that is unknown or
-// does not run here is ignored.
-LaneSet LaneSetFromEnvironment();
+// The set a new instance takes: the one chosen with ChooseLaneSet when it
+// runs here, else BestLaneSet(). Nothing outside the process picks it.
+LaneSet LaneSetForNewInstances();
+
+// Lets tests and benchmarks run each set the machine can execute side by
+// side: instances made from now on take `set` (when it runs here);
+// ChooseBestLaneSet() undoes it. Safe from any thread.
+void ChooseLaneSet(LaneSet set);
+void ChooseBestLaneSet();

@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 
 #include "dsp/LaneSet.h"
 
@@ -149,9 +148,9 @@ void ModuleOn(benchmark::State& state)
     return;
   }
   Process(state, [&state] {
-    setenv("VARNOK_LANES", LaneSetName(lanes), 1);
+    ChooseLaneSet(lanes);
     VARNOK* plug = MakePlug();
-    unsetenv("VARNOK_LANES");
+    ChooseBestLaneSet();
     if (plug) state.SetLabel(plug->LanePath());
     return plug;
   });

@@ -74,7 +74,7 @@ public:
 
   // lanes: the instruction set the stereo arithmetic runs on, fixed for the
   // object's life (any that runs here; LaneSet.h).
-  explicit VARNOKChain(LaneSet lanes = LaneSetFromEnvironment());
+  explicit VARNOKChain(LaneSet lanes = LaneSetForNewInstances());
   ~VARNOKChain();
   VARNOKChain(const VARNOKChain&) = delete;
   VARNOKChain& operator=(const VARNOKChain&) = delete;

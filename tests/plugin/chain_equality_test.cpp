@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -184,12 +183,12 @@ void TearDown(VARNOK* plug)
 }
 
 // The module's chain on the given instruction set (chosen when the object is
-// made, from VARNOK_LANES).
+// made).
 VARNOK* MakePlugOn(LaneSet lanes)
 {
-  setenv("VARNOK_LANES", LaneSetName(lanes), 1);
+  ChooseLaneSet(lanes);
   VARNOK* plug = MakePlug();
-  unsetenv("VARNOK_LANES");
+  ChooseBestLaneSet();
   return plug;
 }
 

@@ -57,6 +57,11 @@ IMouseMod MouseModFor(EMouseKind kind, const ModifierKeys& keys)
   return IMouseMod(true, keys.command, keys.shift, keys.control, keys.alt);
 }
 
+EMouseKind MotionKindFor(bool leftHeld, bool rightHeld)
+{
+  return rightHeld && !leftHeld ? EMouseKind::kRightButton : EMouseKind::kLeftFamily;
+}
+
 ButtonAction ClassifyButton(unsigned int button)
 {
   switch (button)
@@ -117,6 +122,16 @@ bool DoubleClickDetector::Press(EMouseKind kind, int x, int y, uint32_t timeMs)
   mPrevY = y;
   mPrevTime = timeMs;
   return isDouble;
+}
+
+int WheelSteps::Add(int units)
+{
+  if ((units > 0 && mPending < 0) || (units < 0 && mPending > 0)) mPending = 0;
+  mPending += units;
+  // Truncation toward zero keeps the remainder's sign with the turn.
+  const long long steps = mPending / mUnitsPerStep;
+  mPending -= steps * mUnitsPerStep;
+  return static_cast<int>(steps);
 }
 
 namespace {

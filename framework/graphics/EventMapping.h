@@ -67,6 +67,11 @@ enum class EMouseKind
 // click). Right-button events: L clear, R set, command ignored.
 IMouseMod MouseModFor(EMouseKind kind, const ModifierKeys& keys);
 
+// Which mouse row a pointer motion belongs to, from the buttons held: a drag
+// with the right button alone counts as a right-button event, anything else
+// (left drag, plain motion) as left-family.
+EMouseKind MotionKindFor(bool leftHeld, bool rightHeld);
+
 // Pointer buttons in the common numbering (1 left, 2 middle, 3 right, 4/5
 // vertical wheel up/down, 6/7 horizontal wheel).
 enum class EButtonRole
@@ -129,6 +134,24 @@ private:
   bool mHavePrevious = false;
   int mPrevX = 0, mPrevY = 0;
   uint32_t mPrevTime = 0;
+};
+
+// Splits wheel turns reported in fine units (120 per notch on Windows, less
+// for smooth wheels) into whole steps, each one a wheel call with d = +1 or
+// -1 as a wheel button press gives on X11. A part of a step waits for the
+// next turn in the same direction; a turn the other way starts afresh.
+class WheelSteps
+{
+public:
+  explicit WheelSteps(int unitsPerStep) : mUnitsPerStep(unitsPerStep > 0 ? unitsPerStep : 1) {}
+
+  // The signed number of whole steps completed by this turn.
+  int Add(int units);
+  void Reset() { mPending = 0; }
+
+private:
+  int mUnitsPerStep;
+  long long mPending = 0;  // units not yet given out, less than one step
 };
 
 // A true-colour pixel layout given by its channel masks and size.

@@ -19,8 +19,7 @@ ModifierKeys ModifiersFromState(unsigned int state)
 
 EMouseKind MotionKindFromState(unsigned int state)
 {
-  if ((state & Button3Mask) && !(state & Button1Mask)) return EMouseKind::kRightButton;
-  return EMouseKind::kLeftFamily;
+  return MotionKindFor((state & Button1Mask) != 0, (state & Button3Mask) != 0);
 }
 
 ENamedKey NamedKeyFromKeySym(KeySym sym)

@@ -300,6 +300,44 @@ TEST_F(DoubleClickTest, ClockWrapAround)
   EXPECT_FALSE(Left(10, 10, 900));  // an earlier time is a huge unsigned gap, not a double click
 }
 
+// Fine wheel units become whole steps of one notch (120 units here), the
+// remainder kept for the next turn the same way and dropped on a reversal.
+TEST(EventMappingWheel, FineTurnsBecomeWholeSteps)
+{
+  struct Turn
+  {
+    int units, steps;
+  };
+  struct Case
+  {
+    const char* what;
+    std::vector<Turn> turns;
+  } cases[] = {
+      {"one notch each way", {{120, 1}, {-120, -1}}},
+      {"several notches at once", {{360, 3}, {-240, -2}}},
+      {"smooth wheel adds up", {{40, 0}, {40, 0}, {40, 1}, {60, 0}, {60, 1}}},
+      {"remainder carries over", {{200, 1}, {40, 1}, {-130, -1}}},
+      {"a reversal drops the remainder", {{100, 0}, {-100, 0}, {-20, -1}, {119, 0}}},
+      {"zero changes nothing", {{0, 0}, {100, 0}, {0, 0}, {20, 1}}},
+      {"the largest Windows delta", {{32767, 273}, {-32768, -273}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    WheelSteps wheel(120);
+    for (size_t i = 0; i < c.turns.size(); ++i)
+      EXPECT_EQ(wheel.Add(c.turns[i].units), c.turns[i].steps) << "turn " << i;
+  }
+
+  WheelSteps reset(120);
+  EXPECT_EQ(reset.Add(100), 0);
+  reset.Reset();
+  EXPECT_EQ(reset.Add(100), 0) << "Reset drops the part of a step";
+  WheelSteps unitless(0);  // a nonsensical unit counts each unit as a step
+  EXPECT_EQ(unitless.Add(3), 3);
+  EXPECT_EQ(unitless.Add(std::numeric_limits<int>::min()), std::numeric_limits<int>::min());
+}
+
 TEST(EventMappingPixels, DirectFormatDetection)
 {
   const PixelFormat x24{0xFF0000u, 0xFF00u, 0xFFu, 32, false};

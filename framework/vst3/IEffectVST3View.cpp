@@ -4,7 +4,9 @@
 
 #include "framework/graphics/EditorScale.h"
 #include "framework/graphics/IGraphics.h"
+#include "framework/graphics/IHostRunLoop.h"
 #include "framework/vst3/IEffectVST3.h"
+#include "framework/vst3/ViewPlatform.h"
 
 using namespace Steinberg;
 
@@ -24,6 +26,53 @@ IEffectVST3View::~IEffectVST3View()
   {
     mOwner->removeDependentView(this);
     mOwner->release();
+  }
+}
+
+tresult PLUGIN_API IEffectVST3View::isPlatformTypeSupported(FIDString type)
+{
+  if (GetGraphics(mOwner) && type && std::strcmp(type, ViewPlatform::kPlatformType) == 0) return kResultTrue;
+  return kResultFalse;
+}
+
+tresult PLUGIN_API IEffectVST3View::attached(void* parent, FIDString type)
+{
+  IGraphics* graphics = GetGraphics(mOwner);
+  if (!graphics || !type || std::strcmp(type, ViewPlatform::kPlatformType) != 0) return kResultFalse;
+
+  if (!mRunLoop) mRunLoop = ViewPlatform::FindHostRunLoop(plugFrame);
+  graphics->SetHostRunLoop(mRunLoop);
+  mOpenedWindow = graphics->OpenWindow(parent);
+  if (!mOpenedWindow)
+  {
+    graphics->SetHostRunLoop(nullptr);
+    return kResultFalse;
+  }
+  mOwner->OnGUIOpen();
+  return kResultOk;
+}
+
+tresult PLUGIN_API IEffectVST3View::removed()
+{
+  if (IGraphics* graphics = GetGraphics(mOwner)) CloseEditor(graphics);
+  ReleaseRunLoop();
+  return CPluginView::removed();
+}
+
+void IEffectVST3View::CloseEditor(IGraphics* graphics)
+{
+  mOwner->OnGUIClose();
+  graphics->CloseWindow();
+  graphics->SetHostRunLoop(nullptr);
+  mOpenedWindow = nullptr;
+}
+
+void IEffectVST3View::ReleaseRunLoop()
+{
+  if (mRunLoop)
+  {
+    mRunLoop->Release();
+    mRunLoop = nullptr;
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The editor view the host embeds: opens and closes the plug-in's graphics
-// object inside the host's X11 parent window and carries resize requests
+// object inside the host's parent window (an X11 window id on Linux, an HWND
+// on Windows: ViewPlatform.h) and carries resize requests
 // between the graphics object and the host's frame. A high-density host
 // hands it the screen's scale; the editor then reports and draws that many
 // device pixels per editor pixel. Main thread only.
@@ -10,16 +11,11 @@
 
 class IEffectVST3;
 class IGraphics;
-class RunLoopBridge;
-namespace Steinberg::Linux {
-class IRunLoop;
-}
+class IHostRunLoop;
 
 class IEffectVST3View : public Steinberg::CPluginView, public Steinberg::IPlugViewContentScaleSupport
 {
 public:
-  static constexpr const char* kPlatformType = "X11EmbedWindowID";
-
   // Holds one reference on the owner for the view's life.
   explicit IEffectVST3View(IEffectVST3* owner);
   ~IEffectVST3View() override;
@@ -55,8 +51,7 @@ private:
   bool mAwaitingResize = false;
   // The window attached() opened, until removed() or the view's end closes it.
   void* mOpenedWindow = nullptr;
-  // The host's run loop, held while the window is open, and the bridge
-  // that serves the window from it.
-  Steinberg::Linux::IRunLoop* mRunLoop = nullptr;
-  RunLoopBridge* mRunLoopBridge = nullptr;
+  // The host's run loop that serves the window, held while it is open
+  // (none on Windows).
+  IHostRunLoop* mRunLoop = nullptr;
 };

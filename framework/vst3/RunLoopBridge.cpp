@@ -37,12 +37,18 @@ private:
 
 RunLoopBridge* RunLoopBridge::Make(IRunLoop* hostLoop)
 {
-  return new (std::nothrow) RunLoopBridge(hostLoop);
+  return new (std::nothrow) RunLoopBridge(hostLoop, false);
+}
+
+RunLoopBridge* RunLoopBridge::Adopt(IRunLoop* hostLoop)
+{
+  return new (std::nothrow) RunLoopBridge(hostLoop, true);
 }
 
 RunLoopBridge::~RunLoopBridge()
 {
   Detach(mClient);
+  if (mOwnsHostLoop && mHostLoop) mHostLoop->release();
 }
 
 void RunLoopBridge::AddRef()

@@ -15,6 +15,9 @@ public:
   // hostLoop is not owned; the bridge holds a reference on it while a
   // client is attached. The result holds one reference for the caller.
   static RunLoopBridge* Make(Steinberg::Linux::IRunLoop* hostLoop);
+  // The same for a host loop whose one reference the bridge takes over and
+  // gives up when it goes (a loop just queried from the host's frame).
+  static RunLoopBridge* Adopt(Steinberg::Linux::IRunLoop* hostLoop);
 
   Steinberg::Linux::IRunLoop* GetHostLoop() const { return mHostLoop; }
   bool IsAttached() const { return mHandler != nullptr; }
@@ -27,11 +30,15 @@ public:
 private:
   class Handler;
 
-  explicit RunLoopBridge(Steinberg::Linux::IRunLoop* hostLoop) : mHostLoop(hostLoop) {}
+  RunLoopBridge(Steinberg::Linux::IRunLoop* hostLoop, bool ownsReference)
+    : mHostLoop(hostLoop),
+      mOwnsHostLoop(ownsReference)
+  {}
   ~RunLoopBridge();
 
   std::atomic<Steinberg::uint32> mRefCount{1};
   Steinberg::Linux::IRunLoop* mHostLoop;
+  bool mOwnsHostLoop;
   Handler* mHandler = nullptr;  // the attached client's, registered with mHostLoop
   Client* mClient = nullptr;
 };

@@ -174,3 +174,23 @@ TEST(RunLoopBridge, DetachFromInsideACallWhileTheHostDropsItsReferences)
     bridge->Release();
   }
 }
+
+TEST(RunLoopBridge, AnAdoptedLoopReferenceGoesWithTheBridge)
+{
+  // The reference a query of the host's frame gave (the view's way in) is
+  // the bridge's: kept while a client comes and goes, given up at the end.
+  RecordingLoop loop;
+  loop.addRef();
+  RunLoopBridge* bridge = RunLoopBridge::Adopt(&loop);
+  ASSERT_NE(bridge, nullptr);
+  CountingClient client;
+  ASSERT_TRUE(bridge->Attach(&client));
+  EXPECT_EQ(loop.refs, 2);
+  bridge->Detach(&client);
+  EXPECT_EQ(loop.refs, 1);
+  bridge->AddRef();  // an open window's hold
+  bridge->Release();
+  EXPECT_EQ(loop.refs, 1);
+  bridge->Release();
+  EXPECT_EQ(loop.refs, 0);
+}

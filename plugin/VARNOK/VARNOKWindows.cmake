@@ -6,6 +6,7 @@
 # only Windows' own libraries (msvcrt.dll for C), and VARNOK.def lists all
 # it exports.
 target_sources(varnok_plugin PRIVATE VARNOKGraphicsWindows.cpp)
+target_link_libraries(varnok_plugin PUBLIC varnok_graphics)
 
 add_library(VARNOK SHARED VARNOKEntry.cpp VARNOKEntryWindows.cpp VARNOK.def)
 target_link_libraries(VARNOK PRIVATE varnok_plugin)

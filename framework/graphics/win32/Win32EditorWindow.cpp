@@ -140,7 +140,6 @@ LRESULT CALLBACK Win32EditorWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wPara
     // Destroyed by Close or, with its parent, by the host.
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     window->mWindow = nullptr;
-    window->mWindowGone = true;
     window->mTimer = 0;
     window->mCaptured = false;
     return DefWindowProcW(hwnd, msg, wParam, lParam);

@@ -39,7 +39,6 @@ public:
   // The window's handle as created; it stays the editor's identity even
   // after the host destroyed the window with its parent.
   HWND GetHandle() const { return mHandle; }
-  bool IsWindowGone() const { return mWindowGone; }
 
 private:
   Win32EditorWindow() = default;
@@ -72,7 +71,6 @@ private:
   IGraphics* mGraphics = nullptr;  // null once closed
   HWND mWindow = nullptr;          // null once destroyed
   HWND mHandle = nullptr;
-  bool mWindowGone = false;
   bool mClosed = false;
   int mMessageDepth = 0;
   UINT_PTR mTimer = 0;

@@ -8,6 +8,7 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -209,8 +210,12 @@ void Pump(int ms)
   PumpUntil([] { return false; }, ms);
 }
 
+// Keys the host's window received.
+std::vector<WPARAM> sParentKeys;
+
 LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
+  if (msg == WM_KEYDOWN) sParentKeys.push_back(wParam);
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -536,6 +541,55 @@ TEST_F(WindowWin32Test, WheelDoubleClickAndRightClick)
   ASSERT_EQ(handler.menus.size(), 1u);
   EXPECT_EQ(handler.menus[0], kKnobParam);
   for (const Edit& e : handler.edits) EXPECT_NE(e.kind, 'b');
+}
+
+TEST_F(WindowWin32Test, ANewScaleWhileOpenResizesTheWindow)
+{
+  const HWND child = Attach();
+  ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(SetScale(2.0));
+  ASSERT_EQ(frame.resizeRequests.size(), 1u);
+  EXPECT_EQ(frame.resizeRequests[0].right, 1108);
+  EXPECT_EQ(frame.resizeRequests[0].bottom, 456);
+  RECT client;
+  ASSERT_TRUE(GetClientRect(child, &client));
+  EXPECT_EQ(client.right, 1108);
+  EXPECT_EQ(client.bottom, 456);
+  // The whole window is painted again at the new size.
+  Pump(200);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(DifferingPixels(child, false), 0);
+}
+
+TEST_F(WindowWin32Test, ALostCaptureEndsTheGestureAndKeysGoToTheHost)
+{
+  const HWND child = Attach();
+  ASSERT_NE(child, nullptr);
+  ASSERT_TRUE(Settle());
+  const int x = kKnobX + kKnobSize / 2, y = kKnobY + kKnobSize / 2;
+  handler.edits.clear();
+  PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
+  PostMessageW(child, WM_MOUSEMOVE, MK_LBUTTON, At(x, y - 8));
+  Pump(50);
+  ASSERT_EQ(GetCapture(), child);
+  // Another window takes the mouse mid-gesture (a host dialog, say): the
+  // host still gets its end-edit, and nothing stays captured.
+  SetCapture(parent);
+  Pump(50);
+  ExpectRisingGesture(handler.edits, 1);
+  EXPECT_EQ(plug->graphics->GetCapturedIdx(), -1);
+  ReleaseCapture();
+  PostMessageW(child, WM_LBUTTONUP, 0, At(x, y - 8));
+  Pump(50);
+  EXPECT_EQ(std::count_if(handler.edits.begin(), handler.edits.end(), [](const Edit& e) { return e.kind == 'b'; }), 1);
+
+  // No control takes keys: they reach the host's window.
+  sParentKeys.clear();
+  PostMessageW(child, WM_KEYDOWN, 'Q', 0);
+  PostMessageW(child, WM_KEYDOWN, VK_SPACE, 0);
+  Pump(50);
+  EXPECT_EQ(sParentKeys, (std::vector<WPARAM>{'Q', VK_SPACE}));
 }
 
 TEST_F(WindowWin32Test, ReleasingTheViewWithoutRemovedDestroysTheWindow)

@@ -20,8 +20,7 @@
 #include "framework/graphics/win32/IGraphicsWin.h"
 #include "framework/raster/RasterImage.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
-#include "pluginterfaces/vst/ivstcontextmenu.h"
-#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "tests/framework/vst3/FakeHost.h"
 #include "tests/framework/vst3/FixtureEffect.h"
 
 using namespace Steinberg;
@@ -77,92 +76,7 @@ public:
   IGraphicsWin* graphics;
 };
 
-#define NO_REFCOUNT                    \
-  uint32 PLUGIN_API addRef() override  \
-  {                                    \
-    return 1;                          \
-  }                                    \
-  uint32 PLUGIN_API release() override \
-  {                                    \
-    return 1;                          \
-  }
-
-struct Edit
-{
-  char kind;  // 'b' begin, 'p' perform, 'e' end
-  ParamID id;
-  ParamValue value;
-};
-
-class Handler : public IComponentHandler, public IComponentHandler3
-{
-public:
-  std::vector<Edit> edits;
-  std::vector<ParamID> menus;
-  tresult PLUGIN_API beginEdit(ParamID id) override
-  {
-    edits.push_back({'b', id, 0.0});
-    return kResultOk;
-  }
-  tresult PLUGIN_API performEdit(ParamID id, ParamValue v) override
-  {
-    edits.push_back({'p', id, v});
-    return kResultOk;
-  }
-  tresult PLUGIN_API endEdit(ParamID id) override
-  {
-    edits.push_back({'e', id, 0.0});
-    return kResultOk;
-  }
-  tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
-  IContextMenu* PLUGIN_API createContextMenu(IPlugView*, const ParamID* id) override
-  {
-    menus.push_back(id ? *id : 0xFFFFFFFFu);
-    return nullptr;
-  }
-  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-  {
-    if (FUnknownPrivate::iidEqual(iid, IComponentHandler::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-    {
-      *obj = static_cast<IComponentHandler*>(this);
-      return kResultOk;
-    }
-    if (FUnknownPrivate::iidEqual(iid, IComponentHandler3::iid))
-    {
-      *obj = static_cast<IComponentHandler3*>(this);
-      return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-  }
-  NO_REFCOUNT
-};
-
-class HostApp : public IHostApplication
-{
-public:
-  tresult PLUGIN_API getName(String128 out) override
-  {
-    out[0] = 0;
-    return kResultOk;
-  }
-  tresult PLUGIN_API createInstance(TUID, TUID, void** obj) override
-  {
-    *obj = nullptr;
-    return kResultFalse;
-  }
-  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-  {
-    if (FUnknownPrivate::iidEqual(iid, IHostApplication::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-    {
-      *obj = this;
-      return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-  }
-  NO_REFCOUNT
-};
+using fakehost::Edit;
 
 // A Windows host's frame: resize requests only, no run loop.
 class Frame : public IPlugFrame
@@ -184,7 +98,8 @@ public:
     *obj = nullptr;
     return kNoInterface;
   }
-  NO_REFCOUNT
+  uint32 PLUGIN_API addRef() override { return 1; }
+  uint32 PLUGIN_API release() override { return 1; }
 };
 
 // Dispatches this thread's messages until pred holds or ms passed.
@@ -371,8 +286,8 @@ protected:
   static RasterImage* background;
   static RasterImage* strip;
   HWND parent = nullptr;
-  HostApp app;
-  Handler handler;
+  fakehost::HostApp app;
+  fakehost::ComponentHandler handler;
   Frame frame;
   EditorEffect* plug = nullptr;
   IPlugView* view = nullptr;
@@ -538,8 +453,8 @@ TEST_F(WindowWin32Test, WheelDoubleClickAndRightClick)
   PostMessageW(child, WM_RBUTTONDOWN, MK_RBUTTON, At(x, y));
   PostMessageW(child, WM_RBUTTONUP, 0, At(x, y));
   Pump(100);
-  ASSERT_EQ(handler.menus.size(), 1u);
-  EXPECT_EQ(handler.menus[0], kKnobParam);
+  EXPECT_EQ(handler.menu.popups, 1);
+  EXPECT_EQ(handler.menuParam, kKnobParam);
   for (const Edit& e : handler.edits) EXPECT_NE(e.kind, 'b');
 }
 

@@ -1,9 +1,9 @@
 // Window-system-independent translation between a platform view and the
 // graphics core: positions, invalidation rectangles, mouse modifiers, key
 // codes, double clicks, wheel steps and back-buffer pixel formats. The X11
-// window uses it; another window system can reuse every piece. Window
-// positions and areas are in device pixels: at a screen scale s they are s
-// times the editor's (EditorScale.h); scale 1 maps pixel for pixel.
+// and the Win32 windows use it; another window system can reuse every piece.
+// Window positions and areas are in device pixels: at a screen scale s they
+// are s times the editor's (EditorScale.h); scale 1 maps pixel for pixel.
 #pragma once
 
 #include <cstddef>

@@ -9,11 +9,8 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "framework/graphics/IControl.h"
@@ -22,6 +19,7 @@
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "tests/framework/vst3/FakeHost.h"
 #include "tests/framework/vst3/FixtureEffect.h"
+#include "tests/framework/graphics/win32/Win32TestHost.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -78,98 +76,6 @@ public:
 
 using fakehost::Edit;
 
-// A Windows host's frame: resize requests only, no run loop.
-class Frame : public IPlugFrame
-{
-public:
-  std::vector<ViewRect> resizeRequests;
-  tresult PLUGIN_API resizeView(IPlugView*, ViewRect* r) override
-  {
-    resizeRequests.push_back(*r);
-    return kResultOk;
-  }
-  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-  {
-    if (FUnknownPrivate::iidEqual(iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-    {
-      *obj = this;
-      return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-  }
-  uint32 PLUGIN_API addRef() override { return 1; }
-  uint32 PLUGIN_API release() override { return 1; }
-};
-
-// Dispatches this thread's messages until pred holds or ms passed.
-bool PumpUntil(const std::function<bool()>& pred, int ms)
-{
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  for (;;)
-  {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-    {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    if (pred()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
-void Pump(int ms)
-{
-  PumpUntil([] { return false; }, ms);
-}
-
-// Keys the host's window received.
-std::vector<WPARAM> sParentKeys;
-
-LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-  if (msg == WM_KEYDOWN) sParentKeys.push_back(wParam);
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-// The window's client pixels (0x00RRGGBB) read from its DC with BitBlt, or
-// through PrintWindow (which asks the window to paint into our DC).
-std::vector<uint32_t> ReadBack(HWND hwnd, int w, int h, bool printWindow)
-{
-  std::vector<uint32_t> pixels;
-  const HDC windowDC = GetDC(hwnd);
-  const HDC memory = CreateCompatibleDC(windowDC);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  const HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (dib && bits)
-  {
-    const HGDIOBJ old = SelectObject(memory, dib);
-    const bool ok = printWindow ? PrintWindow(hwnd, memory, PW_CLIENTONLY) != 0
-                                : BitBlt(memory, 0, 0, w, h, windowDC, 0, 0, SRCCOPY) != 0;
-    GdiFlush();
-    if (ok)
-    {
-      const auto* p = static_cast<const uint32_t*>(bits);
-      pixels.assign(p, p + size_t(w) * size_t(h));
-      for (uint32_t& v : pixels) v &= 0xFFFFFFu;
-    }
-    SelectObject(memory, old);
-    DeleteObject(dib);
-  }
-  DeleteDC(memory);
-  ReleaseDC(hwnd, windowDC);
-  return pixels;
-}
-
 class WindowWin32Test : public ::testing::Test
 {
 protected:
@@ -186,24 +92,7 @@ protected:
 
   void SetUp() override
   {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &ParentProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"VarnokTestHost";
-    RegisterClassExW(&wc);  // fails harmlessly when an earlier test registered it
-    parent = CreateWindowExW(0,
-                             L"VarnokTestHost",
-                             L"host",
-                             WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
-                             0,
-                             0,
-                             1200,
-                             600,
-                             nullptr,
-                             nullptr,
-                             GetModuleHandleW(nullptr),
-                             nullptr);
+    parent = MakeHostWindow(0, 0, 1200, 600);
     ASSERT_NE(parent, nullptr);
     Pump(50);
 
@@ -288,7 +177,7 @@ protected:
   HWND parent = nullptr;
   fakehost::HostApp app;
   fakehost::ComponentHandler handler;
-  Frame frame;
+  TestFrame frame;
   EditorEffect* plug = nullptr;
   IPlugView* view = nullptr;
 };
@@ -500,11 +389,11 @@ TEST_F(WindowWin32Test, ALostCaptureEndsTheGestureAndKeysGoToTheHost)
   EXPECT_EQ(std::count_if(handler.edits.begin(), handler.edits.end(), [](const Edit& e) { return e.kind == 'b'; }), 1);
 
   // No control takes keys: they reach the host's window.
-  sParentKeys.clear();
+  HostWindowKeys().clear();
   PostMessageW(child, WM_KEYDOWN, 'Q', 0);
   PostMessageW(child, WM_KEYDOWN, VK_SPACE, 0);
   Pump(50);
-  EXPECT_EQ(sParentKeys, (std::vector<WPARAM>{'Q', VK_SPACE}));
+  EXPECT_EQ(HostWindowKeys(), (std::vector<WPARAM>{'Q', VK_SPACE}));
 }
 
 TEST_F(WindowWin32Test, ReleasingTheViewWithoutRemovedDestroysTheWindow)
@@ -526,18 +415,7 @@ TEST_F(WindowWin32Test, ReleasingTheViewWithoutRemovedDestroysTheWindow)
   parent = nullptr;
   Pump(20);
   EXPECT_EQ(view->removed(), kResultOk);
-  parent = CreateWindowExW(0,
-                           L"VarnokTestHost",
-                           L"host",
-                           WS_POPUP | WS_VISIBLE,
-                           0,
-                           0,
-                           800,
-                           400,
-                           nullptr,
-                           nullptr,
-                           GetModuleHandleW(nullptr),
-                           nullptr);
+  parent = MakeHostWindow(0, 0, 800, 400);
   const HWND again = Attach();
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(IsWindow(again));

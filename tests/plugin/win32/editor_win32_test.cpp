@@ -1,0 +1,165 @@
+// VARNOK's editor in the Windows module, loaded the way a Windows host loads
+// it, run under Wine on an X server: attached as "HWND" to a window of the
+// test at the host's scale, it shows the snapshots the bundle carries pixel
+// for pixel, takes a drag on the Boost knob and goes with removed().
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "framework/raster/LoadPNG.h"
+#include "framework/raster/RasterImage.h"
+#include "plugin/VARNOK/VARNOKLayout.h"
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
+#include "tests/framework/graphics/win32/Win32TestHost.h"
+#include "tests/framework/vst3/FakeHost.h"
+#include "tools/host/PluginInstance.h"
+#include "tools/host/PluginModule.h"
+#include "tools/snapshot/SnapshotName.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+constexpr ParamID kBoostParam = 0;  // the plug-in's first parameter
+
+std::string Hex(const char (&cid)[16])
+{
+  static const char* const kDigits = "0123456789ABCDEF";
+  std::string hex;
+  for (char c : cid)
+  {
+    hex += kDigits[(static_cast<unsigned char>(c) >> 4) & 15];
+    hex += kDigits[static_cast<unsigned char>(c) & 15];
+  }
+  return hex;
+}
+
+class ModuleEditorTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    std::string error;
+    ASSERT_TRUE(module.Load(VARNOK_BUNDLE_PATH, &error)) << error;
+    record = module.FindAudioEffect("", &error);
+    ASSERT_NE(record, nullptr) << error;
+    ASSERT_TRUE(instance.Create(module, *record, &error)) << error;
+    ASSERT_EQ(instance.Controller()->setComponentHandler(&handler), kResultOk);
+    parent = MakeHostWindow(40, 200, 1200, 600);
+    ASSERT_NE(parent, nullptr);
+    // The Boost knob's frame size, from its filmstrip.
+    const std::string strip = std::string(VARNOK_BUNDLE_PATH) + "/Contents/Resources/BOOST.png";
+    std::unique_ptr<RasterImage> picture(LoadPNG(strip.c_str(), nullptr));
+    ASSERT_NE(picture, nullptr) << strip;
+    knobW = picture->getWidth();
+    knobH = picture->getHeight() / VARNOKLayout::kBoostKnob.frames;
+  }
+  void TearDown() override
+  {
+    instance.Destroy();
+    if (parent) DestroyWindow(parent);
+    Pump(20);
+  }
+
+  // The differing pixels between the window and the snapshot at `scale`.
+  int DifferingFromSnapshot(HWND child, double scale, int w, int h)
+  {
+    const std::string file = std::string(VARNOK_BUNDLE_PATH) + "/Contents/Resources/" + kSnapshotFolder + "/" +
+                             SnapshotFileName(Hex(record->cid), scale);
+    std::unique_ptr<RasterImage> snapshot(LoadPNG(file.c_str(), nullptr));
+    if (!snapshot || snapshot->getWidth() != w || snapshot->getHeight() != h) return -1;
+    const std::vector<uint32_t> shown = ReadBack(child, w, h, false);
+    if (shown.size() != size_t(w) * size_t(h)) return -1;
+    int differ = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        differ += (snapshot->GetPixel(x, y) & 0xFFFFFFu) != shown[size_t(y) * size_t(w) + size_t(x)];
+    return differ;
+  }
+
+  vst3host::PluginModule module;
+  const vst3host::ClassRecord* record = nullptr;
+  vst3host::PluginInstance instance;
+  fakehost::ComponentHandler handler;
+  TestFrame frame;
+  HWND parent = nullptr;
+  int knobW = 0, knobH = 0;
+};
+
+}  // namespace
+
+TEST_F(ModuleEditorTest, OpensAtTheHostsScaleShowsTheSnapshotsAndTakesADrag)
+{
+  struct Case
+  {
+    double scale;
+    bool hasSnapshot;
+  } cases[] = {{1.0, true}, {1.5, false}, {2.0, true}};
+  // First every scale as the host finds the plug-in, then a drag at each.
+  for (bool drag : {false, true})
+    for (const Case& c : cases)
+    {
+      SCOPED_TRACE(testing::Message() << "scale " << c.scale << (drag ? ", drag" : ""));
+      const int w = int(std::lround(VARNOKLayout::kWidth * c.scale));
+      const int h = int(std::lround(VARNOKLayout::kHeight * c.scale));
+      IPlugView* view = instance.Controller()->createView("editor");
+      ASSERT_NE(view, nullptr);
+      EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultTrue);
+      ASSERT_EQ(view->setFrame(&frame), kResultTrue);
+      IPlugViewContentScaleSupport* scaling = nullptr;
+      ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scaling)), kResultOk);
+      EXPECT_EQ(scaling->setContentScaleFactor(float(c.scale)), kResultTrue);
+      scaling->release();
+      ViewRect size;
+      ASSERT_EQ(view->getSize(&size), kResultOk);
+      EXPECT_EQ(size.right - size.left, w);
+      EXPECT_EQ(size.bottom - size.top, h);
+
+      ASSERT_EQ(view->attached(parent, kPlatformTypeHWND), kResultOk);
+      const HWND child = GetWindow(parent, GW_CHILD);
+      ASSERT_NE(child, nullptr);
+      RECT client;
+      ASSERT_TRUE(GetClientRect(child, &client));
+      EXPECT_EQ(client.right, w);
+      EXPECT_EQ(client.bottom, h);
+      Pump(300);  // the first paint and a few timer ticks
+      if (!drag && c.hasSnapshot)
+      {
+        EXPECT_EQ(DifferingFromSnapshot(child, c.scale, w, h), 0);
+      }
+
+      if (drag)
+      {
+        // Upwards from the middle of the Boost knob in steps of 4 editor pixels.
+        handler.edits.clear();
+        const int x = VARNOKLayout::kBoostKnob.x + knobW / 2, y = VARNOKLayout::kBoostKnob.y + knobH / 2;
+        auto at = [&](int ex, int ey) {
+          return MAKELPARAM(int(std::ceil((ex + 2) * c.scale)), int(std::ceil((ey + 2) * c.scale)));
+        };
+        PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, at(x, y));
+        for (int step = 1; step <= 5; ++step) PostMessageW(child, WM_MOUSEMOVE, MK_LBUTTON, at(x, y - 4 * step));
+        PostMessageW(child, WM_LBUTTONUP, 0, at(x, y - 20));
+        ASSERT_TRUE(PumpUntil([&] { return !handler.edits.empty() && handler.edits.back().kind == 'e'; }, 1000));
+        ASSERT_EQ(handler.edits.size(), 7u);
+        EXPECT_EQ(handler.edits.front().kind, 'b');
+        for (size_t i = 0; i < handler.edits.size(); ++i)
+        {
+          EXPECT_EQ(handler.edits[i].id, kBoostParam) << i;
+          if (i == 0 || i + 1 == handler.edits.size()) continue;
+          EXPECT_EQ(handler.edits[i].kind, 'p') << i;
+          if (i > 1)
+          {
+            EXPECT_GT(handler.edits[i].value, handler.edits[i - 1].value) << i;
+          }
+        }
+      }
+      EXPECT_EQ(view->removed(), kResultOk);
+      EXPECT_FALSE(IsWindow(child)) << "removed() destroys the window";
+      view->release();
+    }
+}

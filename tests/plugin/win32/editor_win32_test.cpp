@@ -73,13 +73,7 @@ protected:
                              SnapshotFileName(Hex(record->cid), scale);
     std::unique_ptr<RasterImage> snapshot(LoadPNG(file.c_str(), nullptr));
     if (!snapshot || snapshot->getWidth() != w || snapshot->getHeight() != h) return -1;
-    const std::vector<uint32_t> shown = ReadBack(child, w, h, false);
-    if (shown.size() != size_t(w) * size_t(h)) return -1;
-    int differ = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        differ += (snapshot->GetPixel(x, y) & 0xFFFFFFu) != shown[size_t(y) * size_t(w) + size_t(x)];
-    return differ;
+    return DifferingPixels(child, *snapshot, false);
   }
 
   vst3host::PluginModule module;

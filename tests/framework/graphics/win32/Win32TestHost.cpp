@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "framework/raster/RasterImage.h"
+
 using namespace Steinberg;
 
 namespace {
@@ -119,4 +121,16 @@ std::vector<uint32_t> ReadBack(HWND hwnd, int w, int h, bool printWindow)
   DeleteDC(memory);
   ReleaseDC(hwnd, windowDC);
   return pixels;
+}
+
+int DifferingPixels(HWND hwnd, const RasterImage& expected, bool printWindow)
+{
+  const int w = expected.getWidth(), h = expected.getHeight();
+  const std::vector<uint32_t> shown = ReadBack(hwnd, w, h, printWindow);
+  if (shown.size() != size_t(w) * size_t(h)) return -1;
+  int differ = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      differ += (expected.GetPixel(x, y) & 0xFFFFFFu) != shown[size_t(y) * size_t(w) + size_t(x)];
+  return differ;
 }

@@ -10,6 +10,8 @@
 
 #include "pluginterfaces/gui/iplugview.h"
 
+class RasterImage;
+
 // A visible top-level window at (x, y) with a w x h client area, or null.
 HWND MakeHostWindow(int x, int y, int w, int h);
 // The WM_KEYDOWN keys host windows received, in order.
@@ -35,3 +37,8 @@ void Pump(int ms);
 // BitBlt, or through PrintWindow (which asks the window to paint into our
 // DC); empty when the copy failed.
 std::vector<uint32_t> ReadBack(HWND hwnd, int w, int h, bool printWindow);
+
+// The pixels in which the window's client area differs from `expected`
+// (alpha ignored), compared over the image's size; -1 when the window could
+// not be read.
+int DifferingPixels(HWND hwnd, const RasterImage& expected, bool printWindow);

@@ -154,14 +154,10 @@ protected:
   int DifferingPixels(HWND child, bool printWindow)
   {
     const RasterImage* back = plug->graphics->GetBackBuffer();
-    const int w = plug->graphics->DeviceWidth(), h = plug->graphics->DeviceHeight();
-    const std::vector<uint32_t> shown = ReadBack(child, w, h, printWindow);
-    if (shown.size() != size_t(w) * size_t(h)) return -1;
-    int differ = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        differ += (back->GetPixel(x, y) & 0xFFFFFFu) != shown[size_t(y) * size_t(w) + size_t(x)];
-    return differ;
+    if (!back || back->getWidth() != plug->graphics->DeviceWidth() ||
+        back->getHeight() != plug->graphics->DeviceHeight())
+      return -1;
+    return ::DifferingPixels(child, *back, printWindow);
   }
 
   // Client coordinates of the device pixel that reaches the editor at (x, y).

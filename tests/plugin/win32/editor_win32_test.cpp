@@ -51,7 +51,7 @@ protected:
     ASSERT_TRUE(instance.Create(module, *record, &error)) << error;
     ASSERT_EQ(instance.Controller()->setComponentHandler(&handler), kResultOk);
     parent = MakeHostWindow(40, 200, 1200, 600);
-    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(parent, nullptr) << "no window: the test needs a display (xvfb-run)";
     // The Boost knob's frame size, from its filmstrip.
     const std::string strip = std::string(VARNOK_BUNDLE_PATH) + "/Contents/Resources/BOOST.png";
     std::unique_ptr<RasterImage> picture(LoadPNG(strip.c_str(), nullptr));

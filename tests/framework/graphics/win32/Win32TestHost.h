@@ -12,7 +12,8 @@
 
 class RasterImage;
 
-// A visible top-level window at (x, y) with a w x h client area, or null.
+// A visible top-level window at (x, y) with a w x h client area, or null
+// (also when Wine has no display).
 HWND MakeHostWindow(int x, int y, int w, int h);
 // The WM_KEYDOWN keys host windows received, in order.
 std::vector<WPARAM>& HostWindowKeys();

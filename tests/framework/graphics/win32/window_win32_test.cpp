@@ -93,7 +93,7 @@ protected:
   void SetUp() override
   {
     parent = MakeHostWindow(0, 0, 1200, 600);
-    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(parent, nullptr) << "no window: the test needs a display (xvfb-run)";
     Pump(50);
 
     plug = new EditorEffect(background, strip);

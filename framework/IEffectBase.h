@@ -161,6 +161,11 @@ public:
   virtual void DirtyPTCompareState() {}
   virtual void PresetsChangedByHost() {}
   virtual void SetBlockSize(int blockSize);
+  // Called on the main thread when the host sets up processing, before its
+  // first block, and again at each later set-up: the plug-in makes what only
+  // processing needs. False when it could not (memory ran out); the binding
+  // then refuses the set-up.
+  virtual bool PrepareProcessing() { return true; }
 
   // Parameters
   int NParams() const { return mParams.GetSize(); }

@@ -114,6 +114,11 @@ bool IEffectLV2::Instantiate(double sampleRate, const char* stateKey, const LV2_
     Refuse(pWhy, "out of memory");
     return false;
   }
+  if (!PrepareProcessing())
+  {
+    Refuse(pWhy, "out of memory");
+    return false;
+  }
   mSampleRate = sampleRate;
   OnHostIdentified();
   RestorePreset(0);

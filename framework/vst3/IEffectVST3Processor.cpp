@@ -66,6 +66,7 @@ void SilenceHostOutputs(ProcessData& data, bool use64)
 
 tresult PLUGIN_API IEffectVST3::setActive(TBool state)
 {
+  if (state && !PrepareProcessing()) return kOutOfMemory;
   OnActivate(state != 0);
   return kResultOk;
 }
@@ -163,6 +164,7 @@ tresult PLUGIN_API IEffectVST3::setupProcessing(ProcessSetup& setup)
     SetHostBypass(false);
     mBlockBypassed = false;
   }
+  if (!PrepareProcessing()) return kOutOfMemory;
   Reset();
   processSetup = setup;
   return kResultOk;

@@ -26,7 +26,27 @@ VARNOK::VARNOK(IEffectInstanceInfo instanceInfo)
   MakeDefaultPreset("-", 1);
 }
 
-VARNOK::~VARNOK() = default;
+VARNOK::~VARNOK()
+{
+  delete chain.load(std::memory_order_relaxed);
+}
+
+bool VARNOK::PrepareProcessing()
+{
+  if (chain.load(std::memory_order_acquire)) return true;
+  // Made without the mutex: the main thread allocates nothing while it holds
+  // what the audio thread may want.
+  VARNOKChain* made = new (std::nothrow) VARNOKChain(lanes);
+  // A chain without its whole 16x cascade would run 16x as 1x.
+  if (!made || !made->IsReady())
+  {
+    delete made;
+    return false;
+  }
+  VARNOKChain* none = nullptr;
+  if (!chain.compare_exchange_strong(none, made, std::memory_order_acq_rel)) delete made;  // another set-up was first
+  return true;
+}
 
 void VARNOK::OnParamChange(int paramIdx)
 {
@@ -54,8 +74,17 @@ void VARNOK::ProcessDoubleReplacing(double** inputs, double** outputs, int nFram
     blockValues.oversampling = static_cast<int>(GetParam(kOversampling)->Value());
     blockValues.bypass = static_cast<int>(GetParam(kBypass)->Value());
   }
-  chain.Prepare(GetSampleRate());
-  chain.Process(inputs, outputs, nFrames, blockValues.targets, blockValues.oversampling, blockValues.bypass);
+  VARNOKChain* c = chain.load(std::memory_order_acquire);
+  if (!c)
+  {
+    // Not set up (the host ignored a failed set-up): silence.
+    for (int ch = 0; ch < 2; ++ch)
+      if (outputs[ch])
+        for (int i = 0; i < nFrames; ++i) outputs[ch][i] = 0.0;
+    return;
+  }
+  c->Prepare(GetSampleRate());
+  c->Process(inputs, outputs, nFrames, blockValues.targets, blockValues.oversampling, blockValues.bypass);
 }
 
 RecursiveMutex& VARNOKConstructionMutex()

@@ -74,10 +74,12 @@ void FillResting(double state, int n, double* const (&runs)[perFrame])
 
 }  // namespace
 
+// The chain calls Process one host sample at a time, which reads at most the
+// first 16 entries of each buffer: sized for single samples, not for blocks.
 VARNOKChain::VARNOKChain(LaneSet laneSet)
   : lanes(LaneSetRuns(laneSet) ? laneSet : BestLaneSet()),
-    overSamplerLeft(new (std::nothrow) OverSamplerD(OverSamplerD::kFactor1x, true, 1)),
-    overSamplerRight(new (std::nothrow) OverSamplerD(OverSamplerD::kFactor1x, true, 1))
+    overSamplerLeft(new (std::nothrow) OverSamplerD(OverSamplerD::kFactor1x, false, 1)),
+    overSamplerRight(new (std::nothrow) OverSamplerD(OverSamplerD::kFactor1x, false, 1))
 {}
 
 VARNOKChain::~VARNOKChain()

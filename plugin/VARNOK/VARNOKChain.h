@@ -79,8 +79,12 @@ public:
   VARNOKChain(const VARNOKChain&) = delete;
   VARNOKChain& operator=(const VARNOKChain&) = delete;
 
-  // False when the oversamplers could not be allocated.
-  bool IsReady() const { return overSamplerLeft && overSamplerRight; }
+  // False when the oversamplers, or their 16x cascades, could not be
+  // allocated.
+  bool IsReady() const
+  {
+    return overSamplerLeft && overSamplerRight && overSamplerLeft->cascadeReady && overSamplerRight->cascadeReady;
+  }
 
   // Everything that depends only on the sample rate; does nothing when the
   // rate is the one last prepared.

@@ -152,20 +152,28 @@ TEST_P(AllocationTest, ProcessAllocatesNothing)
   plug->release();
 }
 
-// An object whose oversamplers could not be allocated is refused (the host's
-// create call fails) and freed, rather than handed out to leave its output
-// buffers unwritten.
-TEST(ConstructionWithoutMemory, MakePlugRefusesAnObjectWithoutItsOversamplers)
+// An object whose oversamplers could not be allocated is refused at set-up
+// (setupProcessing and setActive fail), rather than left to leave its output
+// buffers unwritten; a later set-up with memory to spare succeeds.
+TEST(ConstructionWithoutMemory, SetUpRefusesAnObjectWithoutItsOversamplers)
 {
-  gFailNothrowSize = sizeof(OverSampler<double>);
+  fakehost::HostApp app;
   VARNOK* plug = MakePlug();
-  gFailNothrowSize = 0;
-  EXPECT_EQ(plug, nullptr);
-  if (plug) plug->release();
-
-  plug = MakePlug();
   ASSERT_NE(plug, nullptr);
+  ASSERT_EQ(plug->initialize(&app), kResultOk);
+  ProcessSetup setup = fakehost::MakeSetup(48000.0, 512, kSample64);
+  gFailNothrowSize = sizeof(OverSampler<double>);
+  EXPECT_EQ(plug->setupProcessing(setup), kOutOfMemory);
+  EXPECT_EQ(plug->setActive(true), kOutOfMemory);
+  gFailNothrowSize = 0;
+  EXPECT_FALSE(plug->HoldsChain());
+
+  EXPECT_EQ(plug->setupProcessing(setup), kResultOk);
+  EXPECT_EQ(plug->setActive(true), kResultOk);
+  EXPECT_TRUE(plug->HoldsChain());
   EXPECT_EQ(plug->OversamplingFactor(), 0);
+  plug->setActive(false);
+  plug->terminate();
   plug->release();
 }
 

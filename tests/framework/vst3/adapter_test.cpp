@@ -662,3 +662,32 @@ TEST_F(AdapterTest, DefaultAnswersOfTheSingleComponent)
   EXPECT_EQ(block.out[0][3], 9.0);
   EXPECT_EQ(plug->activateBus(kAudio, kOutput, 0, true), kResultTrue);
 }
+
+namespace {
+
+// A plug-in that cannot make its processing state until told it may.
+class PrepareFailingFixture : public FixtureEffect
+{
+public:
+  bool PrepareProcessing() override { return memoryAvailable; }
+  bool memoryAvailable = false;
+};
+
+}  // namespace
+
+TEST(AdapterSetUp, APlugInThatCannotPrepareIsRefusedAtSetUp)
+{
+  fakehost::HostApp app;
+  auto* plug = new PrepareFailingFixture();
+  ASSERT_EQ(plug->initialize(&app), kResultOk);
+  ProcessSetup setup = fakehost::MakeSetup();
+  EXPECT_EQ(plug->setupProcessing(setup), kOutOfMemory);
+  EXPECT_EQ(plug->setActive(true), kOutOfMemory);
+  EXPECT_EQ(plug->setActive(false), kResultOk) << "deactivation needs nothing";
+  plug->memoryAvailable = true;
+  EXPECT_EQ(plug->setupProcessing(setup), kResultOk);
+  EXPECT_EQ(plug->setActive(true), kResultOk);
+  plug->setActive(false);
+  plug->terminate();
+  plug->release();
+}

@@ -1,7 +1,7 @@
 // What the plug-in base tells its editor, and all it knows of one: a
-// parameter's value changed on the plug-in's side, and the drawing set-up
-// once the editor is handed over. The editor (IGraphics) implements it; the
-// base owns the object through it and deletes it through the virtual
+// parameter's value changed on the plug-in's side. The editor prepares its
+// drawing itself, when its window opens. The editor (IGraphics) implements
+// it; the base owns the object through it and deletes it through the virtual
 // destructor.
 #pragma once
 
@@ -15,8 +15,6 @@ public:
   // mutex held: it must never paint, block, allocate or call back into the
   // plug-in's parameter path.
   virtual void SetParameterFromPlug(int paramIdx, double value, bool normalized) = 0;
-  // Prepares painting; called once, after the first values are pushed.
-  virtual void PrepDraw() = 0;
 
 protected:
   IEditorLink() = default;

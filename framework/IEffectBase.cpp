@@ -215,7 +215,6 @@ void IEffectBase::AttachGraphics(IEditorLink* pGraphics)
   if (!pGraphics) return;
   RecursiveMutex::Lock lock(mMutex);
   for (int i = 0, n = NParams(); i < n; ++i) pGraphics->SetParameterFromPlug(i, GetParam(i)->GetNormalized(), true);
-  pGraphics->PrepDraw();
   mGraphics = pGraphics;
 }
 

@@ -70,6 +70,12 @@ void IGraphics::PrepDraw()
   if (!mBackBuffer) mBackBuffer = RasterImage::Create(DeviceWidth(), DeviceHeight());
 }
 
+void IGraphics::ReleaseBackBuffer()
+{
+  delete mBackBuffer;
+  mBackBuffer = nullptr;
+}
+
 int IGraphics::DeviceWidth() const
 {
   return EditorScale::ScaledLength(mWidth, mScale);
@@ -215,6 +221,7 @@ bool IGraphics::Draw(IRECT* pR)
 {
   const int n = mControlList.GetSize();
   if (n == 0) return true;
+  PrepDraw();
   mClipRect = *pR;
   for (int i = 0; i < n; ++i)
   {

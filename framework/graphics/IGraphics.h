@@ -33,9 +33,13 @@ public:
   // plug-in's mutex held: it never paints, blocks or allocates.
   void SetParameterFromPlug(int paramIdx, double value, bool normalized) override;
 
-  // Creates the back buffer of DeviceWidth() x DeviceHeight() pixels; runs
-  // once.
-  void PrepDraw() override;
+  // Creates the back buffer of DeviceWidth() x DeviceHeight() pixels when
+  // there is none. Opening the window and drawing call it, so an editor
+  // that is never shown holds no back buffer.
+  virtual void PrepDraw();
+  // Frees the back buffer (the window closed); the next PrepDraw makes it
+  // again.
+  void ReleaseBackBuffer();
 
   // ---- screen scale (UI thread) ----
   // Shows the editor `scale` times larger: the window and the back buffer

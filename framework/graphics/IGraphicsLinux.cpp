@@ -24,9 +24,15 @@ void* IGraphicsLinux::OpenWindow(void* pParentView)
   CloseWindow();
   mRunLoop = runLoop;
   if (!pParentView || !mRunLoop) return nullptr;
+  PrepDraw();
+  if (!GetBackBuffer()) return nullptr;
   mX11Window =
       X11EditorWindow::Open(this, mRunLoop, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(pParentView)));
-  if (!mX11Window) return nullptr;
+  if (!mX11Window)
+  {
+    ReleaseBackBuffer();
+    return nullptr;
+  }
   return reinterpret_cast<void*>(static_cast<uintptr_t>(mX11Window->GetWindowID()));
 }
 
@@ -36,6 +42,7 @@ void IGraphicsLinux::CloseWindow()
   mX11Window = nullptr;
   mRunLoop = nullptr;
   if (w) w->Close();
+  ReleaseBackBuffer();
 }
 
 void* IGraphicsLinux::GetWindow()

@@ -475,13 +475,12 @@ public:
   {
     mLog->push_back(std::to_string(paramIdx) + (normalized ? " n " : " p ") + std::to_string(value));
   }
-  void PrepDraw() override { mLog->push_back("prep"); }
 
 private:
   std::vector<std::string>* mLog;
 };
 
-TEST(Base, AnAttachedEditorGetsNormalizedValuesThenPrepDrawPlainValuesOnRedrawAndIsDeletedWithThePlugIn)
+TEST(Base, AnAttachedEditorGetsNormalizedValuesThenPlainValuesOnRedrawAndIsDeletedWithThePlugIn)
 {
   std::vector<std::string> log;
   {
@@ -491,7 +490,7 @@ TEST(Base, AnAttachedEditorGetsNormalizedValuesThenPrepDrawPlainValuesOnRedrawAn
     auto* editor = new RecordingEditor(&log);
     plug.AttachGraphics(editor);
     EXPECT_EQ(plug.GetGUI(), editor);
-    EXPECT_EQ(log, (std::vector<std::string>{"0 n 0.500000", "1 n 0.500000", "prep"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"0 n 0.500000", "1 n 0.500000"}));
     log.clear();
     plug.AttachGraphics(nullptr);  // keeps the editor
     EXPECT_EQ(plug.GetGUI(), editor);

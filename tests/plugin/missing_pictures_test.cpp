@@ -54,11 +54,11 @@ TEST(MissingPictures, MissingTwiceSizePictureKeepsTheEditorOnTheScaleOneSet)
   ASSERT_NE(graphics, nullptr);
   EXPECT_TRUE(graphics->SetScale(2.0));
   EXPECT_FALSE(graphics->UsesHighResolutionPictures());
-  ASSERT_NE(graphics->GetBackBuffer(), nullptr);
-  EXPECT_EQ(graphics->GetBackBuffer()->getWidth(), 1108);
   // Every control still draws: a full pass covers the whole buffer opaquely.
   IRECT all(0, 0, 554, 228);
   graphics->Draw(&all);
+  ASSERT_NE(graphics->GetBackBuffer(), nullptr);
+  EXPECT_EQ(graphics->GetBackBuffer()->getWidth(), 1108);
   const RasterImage* back = graphics->GetBackBuffer();
   for (int y = 0; y < back->getHeight(); y += 7)
     for (int x = 0; x < back->getWidth(); x += 7) ASSERT_EQ(back->GetPixel(x, y) >> 24, 0xffu) << x << "," << y;

@@ -24,6 +24,7 @@ TEST(PaintAllocations, EveryFrameOfEveryControlAtEachScale)
   ASSERT_NE(plug, nullptr);
   IGraphics* graphics = GetGraphics(plug);
   ASSERT_NE(graphics, nullptr);
+  graphics->PrepDraw();  // the back buffer, made when the window opens
   for (double scale : {1.0, 1.5, 2.0, 1.25})
   {
     ASSERT_TRUE(graphics->SetScale(scale));

@@ -268,7 +268,9 @@ TEST_F(Core, AttachBackgroundGoesToIndexZero)
   EXPECT_EQ(graphics.GetControl(4), c);
 }
 
-TEST(CoreAttach, AttachGraphicsPushesValuesAndCreatesTheBackBuffer)
+// The back buffer exists only while it is needed: not at attach, made by
+// PrepDraw (or the first Draw) once, freed by ReleaseBackBuffer.
+TEST(CoreAttach, AttachGraphicsPushesValuesAndTheBackBufferWaitsForDrawing)
 {
   RecordingPlug plug(2);
   plug.GetParam(1)->Set(7.5);
@@ -278,12 +280,20 @@ TEST(CoreAttach, AttachGraphicsPushesValuesAndCreatesTheBackBuffer)
   plug.AttachGraphics(graphics);  // the plug now owns it
   EXPECT_EQ(control->GetValue(), 0.75);
   EXPECT_EQ(control->GetResetValue(), 0.75);
+  EXPECT_EQ(graphics->GetBackBuffer(), nullptr);
+  graphics->PrepDraw();
   ASSERT_NE(graphics->GetBackBuffer(), nullptr);
   EXPECT_EQ(graphics->GetBackBuffer()->getWidth(), 554);
   EXPECT_EQ(graphics->GetBackBuffer()->getHeight(), 228);
   RasterImage* first = graphics->GetBackBuffer();
   graphics->PrepDraw();
   EXPECT_EQ(graphics->GetBackBuffer(), first) << "created once";
+  graphics->ReleaseBackBuffer();
+  EXPECT_EQ(graphics->GetBackBuffer(), nullptr);
+  IRECT all(0, 0, 554, 228);
+  graphics->Draw(&all);
+  ASSERT_NE(graphics->GetBackBuffer(), nullptr) << "drawing makes it again";
+  EXPECT_EQ(graphics->GetBackBuffer()->getWidth(), 554);
 }
 
 }  // namespace

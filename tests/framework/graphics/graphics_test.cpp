@@ -19,7 +19,7 @@ protected:
   FakeAdapter* mPlug;
 };
 
-TEST_F(BaseGraphics, AttachPushesNormalizedValuesThenPreparesDrawingUnderTheMutex)
+TEST_F(BaseGraphics, AttachPushesNormalizedValuesUnderTheMutexAndLeavesDrawingForTheWindow)
 {
   mPlug->GetParam(2)->Set(15.0);
   FakeGraphics* gfx = MakeGraphics();
@@ -35,7 +35,7 @@ TEST_F(BaseGraphics, AttachPushesNormalizedValuesThenPreparesDrawingUnderTheMute
     EXPECT_TRUE(gfx->mPushes[i].mNormalized);
     EXPECT_TRUE(gfx->mPushes[i].mMutexHeld);
   }
-  EXPECT_EQ(gfx->mPrepDrawAfterPushes, std::vector<int>{5});
+  EXPECT_TRUE(gfx->mPrepDrawAfterPushes.empty()) << "no back buffer before a window opens";
 
   mPlug->AttachGraphics(nullptr);
   EXPECT_EQ(mPlug->GetGUI(), gfx);

@@ -9,6 +9,8 @@
 #include <limits>
 #include <new>
 
+#include "util/denormalmode.h"
+
 namespace {
 
 const void* FindFeature(const LV2_Feature* const* features, const char* uri)
@@ -183,6 +185,7 @@ void IEffectLV2::SilenceOutputs(uint32_t nFrames)
 
 void IEffectLV2::Run(uint32_t nFrames)
 {
+  const DenormalModeScope flushDenormals;
   // Never waits for the main thread. Without the mutex the ports are left
   // for the next run (they keep what the host wrote, so nothing is lost) and
   // the plug-in runs on the values of its last run.

@@ -11,6 +11,7 @@
 
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "util/denormalmode.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -404,6 +405,7 @@ bool IEffectVST3::AttachHostBuffers(ProcessData& data, bool use64)
 
 tresult PLUGIN_API IEffectVST3::process(ProcessData& data)
 {
+  const DenormalModeScope flushDenormals;
   // Never waits for the main thread: without the mutex the host's changes
   // wait for the next block instead, and the block runs on the values of
   // the last one.

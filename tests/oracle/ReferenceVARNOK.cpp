@@ -4,6 +4,7 @@
 #include <new>
 
 #include "tests/oracle/ReferenceShaper.h"
+#include "util/denormalmode.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ ReferenceVARNOK::~ReferenceVARNOK()
 
 void ReferenceVARNOK::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames)
 {
+  // The process call sets flush-to-zero; the reference keeps IEEE gradual
+  // underflow, so that the comparison shows the chain's output does not
+  // depend on the mode.
+  const DenormalModeScope keepSubnormals(DenormalModeScope::kKeepSubnormal);
   const double feedback = std::exp((1.0 / GetSampleRate()) * -kTwoPi);
   const double inputWeight = 1.0 - feedback;
   for (OnePoleSmoother* s : {&boostSmoother, &frequencySmoother, &outputSmoother})

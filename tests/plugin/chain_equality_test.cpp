@@ -35,7 +35,9 @@ enum class Input
   kLoudThenSilence,  // saturating input, then exact zeros to the end
   kDenormals,        // subnormal values and signed zeros
   kHuge,             // values near the largest the sample type holds
-  kNonFinite         // NaN (several payloads, both signs) and infinities in a sine
+  kNonFinite,        // NaN (several payloads, both signs) and infinities in a sine
+  kSilence,          // exact zeros from the first frame
+  kDecayingTail      // a tenth of a second of a decaying low tone, then exact zeros
 };
 
 struct Case
@@ -86,6 +88,8 @@ double InputSample(Input kind, int channel, int frame, int frames, bool use64)
         default: return music;
       }
     }
+    case Input::kSilence: return 0.0;
+    case Input::kDecayingTail: return frame < 4800 ? 0.8 * std::exp(-frame / 800.0) * std::sin(0.01 * t) : 0.0;
     case Input::kNonFinite:
     {
       const double inf = std::numeric_limits<double>::infinity();
@@ -341,6 +345,20 @@ TEST(ChainEquality, BlockWiseChainGivesTheReferenceLoopsBits)
        true,
        Params::kStatic,
        Input::kLoudThenSilence},
+      // long runs in which the filters' states decay towards zero, where
+      // the process call's flush-to-zero mode would show if it mattered
+      {"60 s of silence", 48000.0, kSample32, 512, {512}, 2880000, false, Params::kStatic, Input::kSilence},
+      {"20 s of silence 16x 64-bit", 48000.0, kSample64, 512, {512}, 960000, true, Params::kStatic, Input::kSilence},
+      {"60 s decaying tail 64-bit",
+       48000.0,
+       kSample64,
+       512,
+       {512},
+       2880000,
+       false,
+       Params::kStatic,
+       Input::kDecayingTail},
+      {"20 s decaying tail 16x", 44100.0, kSample32, 512, {64}, 882000, true, Params::kStatic, Input::kDecayingTail},
       {"denormals", 44100.0, kSample64, 512, mixed, 8000, false, Params::kEveryBlock, Input::kDenormals},
       {"denormals 16x 32-bit", 48000.0, kSample32, 512, {64}, 6000, true, Params::kModeFlips, Input::kDenormals},
       {"huge values 64-bit", 48000.0, kSample64, 512, {512, 7}, 8000, true, Params::kModeFlips, Input::kHuge},

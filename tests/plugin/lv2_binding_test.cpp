@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "tests/plugin/LV2TestHost.h"
+#include "util/denormalmode.h"
 
 using lv2test::Host;
 using lv2test::Offer;
@@ -98,6 +99,31 @@ TEST(LV2Run, OutputDoesNotDependOnRunLengthsOrInPlaceBuffers)
   EXPECT_EQ(render(512, {1, 7, 512, 100, 33}, false), reference);
   EXPECT_EQ(render(256, {256}, true), reference);
 }
+
+#if VARNOK_HAS_MXCSR
+// run sets flush-to-zero for its own work only: the host's MXCSR is back
+// when it returns, also from a run it cannot process.
+TEST(LV2Run, TheHostsFloatingPointModeSurvivesARun)
+{
+  Host h;
+  ASSERT_TRUE(h.Handle());
+  FillSine(h, 64);
+  const unsigned original = _mm_getcsr();
+  for (unsigned host : {0x1f80u, 0x9fc0u, 0x3f80u})  // default; already flushing; rounding down
+  {
+    _mm_setcsr(host);
+    h.Run(64);
+    const unsigned afterRun = _mm_getcsr();
+    h.Connect(0, nullptr);
+    h.Run(64);  // silenced: an input is missing
+    const unsigned afterSilenced = _mm_getcsr();
+    h.Connect(0, h.Audio(0));
+    _mm_setcsr(original);
+    EXPECT_EQ(afterRun, host) << std::hex << host;
+    EXPECT_EQ(afterSilenced, host) << std::hex << host;
+  }
+}
+#endif
 
 TEST(LV2State, SavesTheVST3StateBytesAsOneChunk)
 {

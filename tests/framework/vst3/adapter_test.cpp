@@ -7,6 +7,7 @@
 
 #include "tests/framework/vst3/FixtureEffect.h"
 #include "tests/framework/vst3/HostedEffectTest.h"
+#include "util/denormalmode.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -662,6 +663,59 @@ TEST_F(AdapterTest, DefaultAnswersOfTheSingleComponent)
   EXPECT_EQ(block.out[0][3], 9.0);
   EXPECT_EQ(plug->activateBus(kAudio, kOutput, 0, true), kResultTrue);
 }
+
+#if VARNOK_HAS_MXCSR
+namespace {
+
+// Records the MXCSR its processing runs under.
+class MxcsrRecordingFixture : public FixtureEffect
+{
+public:
+  void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override
+  {
+    seen = _mm_getcsr();
+    FixtureEffect::ProcessDoubleReplacing(inputs, outputs, nFrames);
+  }
+  unsigned seen = 0;
+};
+
+}  // namespace
+
+// The block runs with flush-to-zero and denormals-are-zero; the host's own
+// MXCSR is back when process returns, also from a refused call.
+TEST(AdapterDenormals, ProcessFlushesDenormalsAndRestoresTheHostsMode)
+{
+  fakehost::HostApp app;
+  auto* plug = new MxcsrRecordingFixture();
+  ASSERT_EQ(plug->initialize(&app), kResultOk);
+  plug->activateBus(kAudio, kInput, 0, true);
+  plug->activateBus(kAudio, kOutput, 0, true);
+  ProcessSetup setup = fakehost::MakeSetup();
+  ASSERT_EQ(plug->setupProcessing(setup), kResultOk);
+  ASSERT_EQ(plug->setActive(true), kResultOk);
+
+  const unsigned original = _mm_getcsr();
+  for (unsigned host : {0x1f80u, 0x9fc0u, 0x3f80u})  // default; already flushing; rounding down
+  {
+    Block<double> block(16);
+    _mm_setcsr(host);
+    const tresult good = plug->process(block.data);
+    const unsigned afterGood = _mm_getcsr();
+    block.data.numSamples = -1;  // refused
+    const tresult refused = plug->process(block.data);
+    const unsigned afterRefused = _mm_getcsr();
+    _mm_setcsr(original);
+    EXPECT_EQ(good, kResultOk);
+    EXPECT_EQ(refused, kInvalidArgument);
+    EXPECT_EQ(plug->seen, host | DenormalModeScope::kFlushBits) << std::hex << host;
+    EXPECT_EQ(afterGood, host) << std::hex << host;
+    EXPECT_EQ(afterRefused, host) << std::hex << host;
+  }
+  plug->setActive(false);
+  plug->terminate();
+  plug->release();
+}
+#endif
 
 namespace {
 

@@ -61,3 +61,10 @@ awk -v a="$lv2" -v b="$vst3" 'BEGIN { printf "LV2 / VST 3: %.3f\n", a / b }'
 
 echo "== summary: process at 48 kHz, stereo, 512-frame blocks, one core ($(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -n 1)) =="
 python3 scripts/bench_summary.py "$results/bench_plugin.json" "$results/peers.txt"
+
+# The cost table: each case 60 s of audio, thread CPU inside process, best
+# of five rounds that interleave the cases (module chain and reference loop),
+# VARNOK's cost over the peers timed above.
+echo "== cost table: 48 kHz stereo, 512-frame blocks, 60 s per case, best of 5 interleaved rounds ($(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -n 1)) =="
+build/bench/bench/plugin/varnok_cost_table "$results/cost_table.txt"
+python3 scripts/cost_table.py "$results/cost_table.txt" "$results/peers.txt"

@@ -1,0 +1,193 @@
+// The cost table: thread CPU time inside the process call for 60 s of stereo
+// audio at 48 kHz in 512-frame blocks (32-bit host buffers), best of five
+// rounds that interleave every case, for the module's chain and the
+// per-sample reference loop. Beside them, the four pow and two tan calls an
+// automated frame needs, timed on their own over the same number of frames,
+// so that the automated cases split into those calls and the rest.
+//
+// Writes one line per row, "kind|case|path|seconds|reference seconds|audio
+// seconds", to the file named by its argument (stdout without one); see
+// scripts/cost_table.py.
+#include <time.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "plugin/VARNOK/VARNOK.h"
+#include "tests/framework/vst3/FakeHost.h"
+#include "tests/oracle/ReferenceVARNOK.h"
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int kFrames = 512;
+constexpr double kAudioSeconds = 60.0;
+constexpr int kBlocks = int(kAudioSeconds * kRate) / kFrames;  // 5625
+constexpr int kRounds = 5;
+constexpr int kNoiseBlocks = 64;  // a pool the input cycles through
+
+enum class Input
+{
+  kNoise,
+  kSilence
+};
+
+struct Case
+{
+  const char* name;
+  bool oversampled;
+  bool automated;
+  Input input;
+};
+
+const Case kCases[] = {
+    {"1x, static, noise", false, false, Input::kNoise},
+    {"16x, static, noise", true, false, Input::kNoise},
+    {"1x, automated (Boost, Frequency, Output every block)", false, true, Input::kNoise},
+    {"16x, automated", true, true, Input::kNoise},
+    {"1x, 60 s of digital silence from the start", false, false, Input::kSilence},
+};
+
+double ThreadSeconds()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// Uniform noise in [-0.5, 0.5), the same for every run.
+std::vector<float> NoisePool()
+{
+  std::vector<float> pool(size_t(kNoiseBlocks) * kFrames * 2);
+  std::uint32_t state = 12345u;
+  for (float& v : pool)
+  {
+    state = state * 1664525u + 1013904223u;
+    v = float(double(state >> 8) / 16777216.0 - 0.5);
+  }
+  return pool;
+}
+
+// One 60 s run of a case on a fresh instance; the thread CPU time spent in
+// its process calls. path receives the chain's lane path.
+double RunCase(VARNOK* plug, const Case& c, const std::vector<float>& noise, const char** path)
+{
+  fakehost::HostApp app;
+  plug->initialize(&app);
+  plug->activateBus(kAudio, kInput, 0, true);
+  plug->activateBus(kAudio, kOutput, 0, true);
+  ProcessSetup setup = fakehost::MakeSetup(kRate, kFrames, kSample32);
+  plug->setupProcessing(setup);
+  plug->setActive(true);
+  if (path) *path = plug->LanePath();
+
+  fakehost::Block<float> block(kFrames);
+  float* in[2] = {block.in[0].data(), block.in[1].data()};
+  fakehost::ParamChanges first, moving;
+  first.Add(VARNOK::kOversampling, {c.oversampled ? 1.0 : 0.0});
+  first.Add(VARNOK::kBoost, {0.6});
+  auto& boost = moving.Add(VARNOK::kBoost, {0.2, 0.6});
+  auto& freq = moving.Add(VARNOK::kFrequency, {0.0, 0.5});
+  auto& out = moving.Add(VARNOK::kOutput, {0.4, 0.5});
+
+  double seconds = 0.0;
+  for (int n = 0; n < kBlocks; ++n)
+  {
+    if (c.input == Input::kNoise)
+    {
+      // The block's buffers point into the pool: no copy between calls.
+      const float* pair = noise.data() + size_t(n % kNoiseBlocks) * kFrames * 2;
+      block.inPtrs[0] = const_cast<float*>(pair);
+      block.inPtrs[1] = const_cast<float*>(pair + kFrames);
+    }
+    else
+    {
+      block.inPtrs[0] = in[0];
+      block.inPtrs[1] = in[1];
+    }
+    if (n == 0)
+      block.data.inputParameterChanges = &first;
+    else if (c.automated)
+    {
+      boost.points.back().second = 0.5 + 0.4 * std::sin(0.01 * double(n));
+      freq.points.back().second = double(n % 7) / 6.0;
+      out.points.back().second = 0.5 + 0.1 * std::sin(0.02 * double(n));
+      block.data.inputParameterChanges = &moving;
+    }
+    else
+      block.data.inputParameterChanges = nullptr;
+    const double start = ThreadSeconds();
+    plug->process(block.data);
+    seconds += ThreadSeconds() - start;
+  }
+
+  plug->setActive(false);
+  plug->terminate();
+  plug->release();
+  return seconds;
+}
+
+// The C library calls of 60 s of automated frames on their own: per frame
+// the two drive gains and the two bank gain targets (pow) and the two corner
+// tangents, on arguments that glide as the smoothed values do.
+double RunLibmCalls()
+{
+  volatile double sink = 0.0;
+  const double piOverRate = 3.141592653589793 / kRate;
+  double boost = -16.0, frequency = 60.0, sum = 0.0;
+  const double start = ThreadSeconds();
+  for (int n = 0; n < kBlocks * kFrames; ++n)
+  {
+    boost += 1e-5;
+    frequency += 4e-5;
+    sum += std::pow(10.0, (boost / 10.0) / 20.0) + std::pow(10.0, ((boost + 1e-9) / 10.0) / 20.0);
+    sum += std::pow(10.0, boost * 0.05) + std::pow(10.0, (boost + 1e-9) * 0.05);
+    sum += std::tan(frequency * piOverRate) + std::tan((frequency + 1e-7) * piOverRate);
+  }
+  const double seconds = ThreadSeconds() - start;
+  sink = sum;
+  (void)sink;
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  FILE* out = argc > 1 ? std::fopen(argv[1], "w") : stdout;
+  if (!out)
+  {
+    std::fprintf(stderr, "varnok_cost_table: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  const std::vector<float> noise = NoisePool();
+  constexpr int kNumCases = sizeof kCases / sizeof kCases[0];
+  double best[kNumCases], bestReference[kNumCases], bestLibm = 1e30;
+  const char* path[kNumCases] = {};
+  for (int i = 0; i < kNumCases; ++i) best[i] = bestReference[i] = 1e30;
+
+  for (int round = 0; round < kRounds; ++round)
+  {
+    for (int i = 0; i < kNumCases; ++i)
+    {
+      const double module = RunCase(MakePlug(), kCases[i], noise, &path[i]);
+      const double reference = RunCase(MakeReferencePlug(), kCases[i], noise, nullptr);
+      if (module < best[i]) best[i] = module;
+      if (reference < bestReference[i]) bestReference[i] = reference;
+    }
+    const double libm = RunLibmCalls();
+    if (libm < bestLibm) bestLibm = libm;
+    std::fprintf(stderr, "varnok_cost_table: round %d of %d done\n", round + 1, kRounds);
+  }
+
+  for (int i = 0; i < kNumCases; ++i)
+    std::fprintf(out, "case|%s|%s|%.6f|%.6f|%.1f\n", kCases[i].name, path[i], best[i], bestReference[i], kAudioSeconds);
+  std::fprintf(out, "libm|four pow and two tan per frame|-|%.6f|-|%.1f\n", bestLibm, kAudioSeconds);
+  if (out != stdout) std::fclose(out);
+  return 0;
+}

@@ -19,15 +19,29 @@ def case_name(args):
     return name + f", {bits}-bit"
 
 
-def main():
-    with open(sys.argv[1]) as f:
-        runs = json.load(f)["benchmarks"]
+def read_peers(path):
+    """(label, CPU seconds per audio second) from "label|seconds|audio seconds" lines."""
     peers = []
-    with open(sys.argv[2]) as f:
+    with open(path) as f:
         for line in f:
             parts = line.strip().split("|")
             if len(parts) == 3:
                 peers.append((parts[0], float(parts[1]) / float(parts[2])))
+    return peers
+
+
+def print_table(header, rows):
+    widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
+    print("| " + " | ".join(h.ljust(w) for h, w in zip(header, widths)) + " |")
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in rows:
+        print("| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |")
+
+
+def main():
+    with open(sys.argv[1]) as f:
+        runs = json.load(f)["benchmarks"]
+    peers = read_peers(sys.argv[2])
 
     # run "Module/oversampling:0/automated:0/bits:32/tail:0" -> realtime_x;
     # with --benchmark_repetitions the median of the repetitions counts.
@@ -63,11 +77,7 @@ def main():
         rows.append([f"{label} (lv2bench)", f"{1.0 / cost:.0f}", f"{100.0 * cost:.3f}", "-", "-"] +
                     ["1.00" if l == label else "-" for l, _ in peers])
 
-    widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
-    print("| " + " | ".join(h.ljust(w) for h, w in zip(header, widths)) + " |")
-    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
-    for r in rows:
-        print("| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |")
+    print_table(header, rows)
 
     for (which, args), factor in factors.items():
         if which == "Module" and args[3] == "1":

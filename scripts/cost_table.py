@@ -10,6 +10,8 @@ seconds|audio seconds" lines) and a file of "label|seconds|audio seconds"
 lines (one per LV2 peer; may be empty)."""
 import sys
 
+from bench_summary import print_table, read_peers
+
 
 def percent(seconds, audio):
     return 100.0 * seconds / audio
@@ -27,12 +29,7 @@ def main():
                 cases.append((name, path, float(seconds), float(reference), float(audio)))
             elif kind == "libm":
                 libm = (float(seconds), float(audio))
-    peers = []
-    with open(sys.argv[2]) as f:
-        for line in f:
-            parts = line.strip().split("|")
-            if len(parts) == 3:
-                peers.append((parts[0], float(parts[1]) / float(parts[2])))
+    peers = read_peers(sys.argv[2])
 
     header = ["case", "VARNOK % of a core"] + [f"cost / {label}" for label, _ in peers]
     header += ["path", "reference loop %", "speed-up"]
@@ -50,11 +47,7 @@ def main():
         rows.append([f"{label} (lv2bench)", f"{100.0 * cost:.3f}"] +
                     ["1.00" if l == label else "-" for l, _ in peers] + ["-", "-", "-"])
 
-    widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
-    print("| " + " | ".join(h.ljust(w) for h, w in zip(header, widths)) + " |")
-    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
-    for r in rows:
-        print("| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |")
+    print_table(header, rows)
 
     if libm:
         calls = percent(*libm)

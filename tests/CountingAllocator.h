@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "tests/FreeingDeletes.h"
+
 void CountAllocation(std::size_t size) noexcept;
 
 namespace counting_allocator {
@@ -37,20 +39,4 @@ inline void* Take(std::size_t size) noexcept
 [[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
   return counting_allocator::Take(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept
-{
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept
-{
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
-{
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept
-{
-  std::free(p);
 }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "tests/FreeingDeletes.h"
+
 namespace failing_allocator {
 
 inline std::atomic<long> gAllocations{0};  // made so far, failed ones included
@@ -63,36 +65,4 @@ inline void* TakeOrThrow(std::size_t size, std::size_t align)
 [[gnu::noinline]] void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
 {
   return failing_allocator::Take(size, static_cast<std::size_t>(align), true);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept
-{
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept
-{
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
-{
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept
-{
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::align_val_t) noexcept
-{
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::align_val_t) noexcept
-{
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t, std::align_val_t) noexcept
-{
-  std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
-{
-  std::free(p);
 }

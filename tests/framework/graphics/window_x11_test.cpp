@@ -235,8 +235,11 @@ bool SameMod(const IMouseMod& a, const IMouseMod& b)
 TEST_F(WindowX11Test, OpenCreatesAnUnmappedEmbeddableChildAndRegistersWithTheRunLoop)
 {
   EXPECT_EQ(graphics->GetWindow(), nullptr);  // constructing opened nothing
+  EXPECT_EQ(graphics->GetBackBuffer(), nullptr) << "no drawing surface before the window";
   EXPECT_STRNE(graphics->GetGUIAPI(), "");
   ASSERT_TRUE(Open());
+  ASSERT_NE(graphics->GetBackBuffer(), nullptr) << "made when the window opens";
+  EXPECT_EQ(graphics->GetBackBuffer()->getWidth(), kW);
   const Window child = Child();
   ASSERT_NE(child, 0u);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(graphics->GetWindow()), child);
@@ -275,6 +278,7 @@ TEST_F(WindowX11Test, OpenCreatesAnUnmappedEmbeddableChildAndRegistersWithTheRun
   EXPECT_EQ(loop.TimerCount(), 0);
   EXPECT_EQ(loop.HandlerCount(), 0);
   EXPECT_EQ(loop.RefsHeld(), 0) << "every reference on the run loop was given back";
+  EXPECT_EQ(graphics->GetBackBuffer(), nullptr) << "freed when the window closes";
 }
 
 TEST_F(WindowX11Test, OpenFailsCleanlyWithoutRunLoopOrParent)
@@ -288,6 +292,7 @@ TEST_F(WindowX11Test, OpenFailsCleanlyWithoutRunLoopOrParent)
   EXPECT_EQ(loop.TimerCount(), 0);
   EXPECT_EQ(loop.HandlerCount(), 0);
   EXPECT_EQ(loop.RefsHeld(), 0);
+  EXPECT_EQ(graphics->GetBackBuffer(), nullptr) << "a failed open keeps no drawing surface";
   // No parent at all.
   graphics->SetHostRunLoop(bridge);
   EXPECT_EQ(graphics->OpenWindow(nullptr), nullptr);

@@ -20,8 +20,13 @@ inline void* Take(std::size_t size, std::size_t align, bool mayFail) noexcept
   const long number = gAllocations.fetch_add(1, std::memory_order_relaxed);
   if (mayFail && number == gFailAt.load(std::memory_order_relaxed)) return nullptr;
   if (size == 0) size = 1;
+#if defined(_WIN32)
+  (void)align;  // over-aligned requests keep the C runtime's own functions there
+  return std::malloc(size);
+#else
   if (align <= alignof(std::max_align_t)) return std::malloc(size);
   return std::aligned_alloc(align, (size + align - 1) / align * align);
+#endif
 }
 
 inline void* TakeOrThrow(std::size_t size, std::size_t align)
@@ -42,6 +47,7 @@ inline void* TakeOrThrow(std::size_t size, std::size_t align)
 {
   return failing_allocator::TakeOrThrow(size, 0);
 }
+#if !defined(_WIN32)
 [[gnu::noinline]] void* operator new(std::size_t size, std::align_val_t align)
 {
   return failing_allocator::TakeOrThrow(size, static_cast<std::size_t>(align));
@@ -50,6 +56,7 @@ inline void* TakeOrThrow(std::size_t size, std::size_t align)
 {
   return failing_allocator::TakeOrThrow(size, static_cast<std::size_t>(align));
 }
+#endif
 [[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
   return failing_allocator::Take(size, 0, true);
@@ -58,6 +65,7 @@ inline void* TakeOrThrow(std::size_t size, std::size_t align)
 {
   return failing_allocator::Take(size, 0, true);
 }
+#if !defined(_WIN32)
 [[gnu::noinline]] void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
 {
   return failing_allocator::Take(size, static_cast<std::size_t>(align), true);
@@ -66,3 +74,4 @@ inline void* TakeOrThrow(std::size_t size, std::size_t align)
 {
   return failing_allocator::Take(size, static_cast<std::size_t>(align), true);
 }
+#endif

@@ -25,6 +25,8 @@
 {
   std::free(p);
 }
+// Windows pairs over-aligned allocations with its own free function.
+#if !defined(_WIN32)
 [[gnu::noinline]] void operator delete(void* p, std::align_val_t) noexcept
 {
   std::free(p);
@@ -41,3 +43,4 @@
 {
   std::free(p);
 }
+#endif

@@ -84,6 +84,7 @@ protected:
 
 TEST_F(InstanceMemory, SetUpInstanceWithClosedEditorStaysWithinBudget)
 {
+  if (HeapBytesInUse() < 0) GTEST_SKIP() << "this C library does not report the heap in use";
   for (int32 sampleSize : {kSample32, kSample64})
   {
     const long long before = HeapBytesInUse();

@@ -45,6 +45,7 @@ std::vector<float> Render(IEffectLV2* plug)
 
 TEST(LV2InstanceMemory, InstanceStaysWithinBudget)
 {
+  if (HeapBytesInUse() < 0) GTEST_SKIP() << "this C library does not report the heap in use";
   {
     lv2test::Host warmUp;
   }  // the process-wide first uses
@@ -62,6 +63,7 @@ TEST(LV2InstanceMemory, InstanceStaysWithinBudget)
 
 TEST(LV2InstanceMemory, TheUIsCopyHoldsNoChain)
 {
+  if (HeapBytesInUse() < 0) GTEST_SKIP() << "this C library does not report the heap in use";
   ASSERT_TRUE(RegisterBundle(kVARNOKBundleID, VARNOK_LV2_BUNDLE));
   for (int round = 0; round < 2; ++round)  // the first decodes the cached pictures
   {

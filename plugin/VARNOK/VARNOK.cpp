@@ -10,6 +10,9 @@ VARNOK::VARNOK(IEffectInstanceInfo instanceInfo)
   : VARNOKBinding(instanceInfo, kNumParams, "1-1 2-2", 1, kVARNOKName, "", kVARNOKVendor, kVARNOKVersion,
                   kVARNOKUniqueID, kVARNOKMfrID, 0, false, false, false, 0)
 {
+  // The base could not allocate every parameter: the module's maker refuses
+  // the object (IsReady).
+  if (NParams() != kNumParams) return;
   using namespace VARNOKDescription;
   IParam* p = GetParam(kBoost);
   p->InitDouble("Boost", kBoostDefault, kBoostRange.min, kBoostRange.max, kBoostStep, "%", "", 1.0);

@@ -24,8 +24,10 @@ constexpr long long kInstanceBudget = 256 * 1024;
 
 struct Instance
 {
+  explicit Instance(VARNOK* made = MakePlug()) : plug(made) {}
+
   fakehost::HostApp app;
-  VARNOK* plug = MakePlug();
+  VARNOK* plug;
   bool initialized = plug && plug->initialize(&app) == kResultOk;
 
   // The host's set-up after initialize; the result of the first call that
@@ -139,6 +141,41 @@ TEST_F(InstanceMemory, AnAllocationThatFailsDuringSetUpIsReported)
     EXPECT_EQ(Render(instance.plug), expected) << "allocation " << k << " failed, yet set-up succeeded";
   }
   std::printf("%d of the %ld set-up allocations, made to fail, refuse the set-up\n", refused, total);
+  EXPECT_GT(refused, 0);
+}
+
+// Every allocation of the creation, made to fail in turn: no object (or one
+// whose set-up fails), or one that sets up and renders what a well-fed one
+// does (perhaps without its editor). Never a crash.
+TEST_F(InstanceMemory, AnAllocationThatFailsDuringCreationIsReported)
+{
+  std::vector<double> expected;
+  long total = 0;
+  {
+    const long start = failing_allocator::gAllocations.load();
+    VARNOK* plug = MakePlug();
+    total = failing_allocator::gAllocations.load() - start;
+    ASSERT_NE(plug, nullptr);
+    plug->release();
+    Instance instance;
+    ASSERT_EQ(instance.SetUp(), kResultOk);
+    expected = Render(instance.plug);
+  }
+  int refused = 0;
+  for (long k = 0; k < total; ++k)
+  {
+    failing_allocator::gFailAt = failing_allocator::gAllocations.load() + k;
+    VARNOK* plug = MakePlug();
+    failing_allocator::gFailAt = -1;
+    Instance instance(plug);
+    if (!plug || instance.SetUp() != kResultOk)
+    {
+      ++refused;
+      continue;
+    }
+    EXPECT_EQ(Render(instance.plug), expected) << "allocation " << k << " failed, yet the object was made";
+  }
+  std::printf("%d of the %ld creation allocations, made to fail, refuse the object\n", refused, total);
   EXPECT_GT(refused, 0);
 }
 

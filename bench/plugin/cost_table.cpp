@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "plugin/VARNOK/VARNOK.h"
+#include "plugin/VARNOK/VARNOKVST3.h"
 #include "tests/framework/vst3/FakeHost.h"
 #include "tests/oracle/ReferenceVARNOK.h"
 

@@ -9,7 +9,7 @@
 
 #include "framework/BundleRegistry.h"
 #include "framework/graphics/IGraphics.h"
-#include "plugin/VARNOK/VARNOK.h"
+#include "plugin/VARNOK/VARNOKVST3.h"
 #include "plugin/VARNOK/VARNOKInfo.h"
 #include "tests/FailingAllocator.h"
 #include "tests/HeapInUse.h"
@@ -97,8 +97,9 @@ TEST_F(InstanceMemory, SetUpInstanceWithClosedEditorStaysWithinBudget)
       ASSERT_EQ(instance.SetUp(sampleSize), kResultOk);
       Render(instance.plug);
       held = HeapBytesInUse() - before;
-      hasEditor = instance.plug->GetGUI() != nullptr;
-      hasBackBuffer = hasEditor && instance.plug->GetGUI()->GetBackBuffer() != nullptr;
+      const IGraphics* graphics = GetGraphics(instance.plug);
+      hasEditor = graphics != nullptr;
+      hasBackBuffer = graphics && graphics->GetBackBuffer() != nullptr;
     }
     std::printf("a set-up instance holds %lld bytes (%d-bit host buffers)\n", held, sampleSize == kSample64 ? 64 : 32);
     EXPECT_TRUE(hasEditor);

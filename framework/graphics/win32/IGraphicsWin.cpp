@@ -14,7 +14,11 @@ void* IGraphicsWin::OpenWindow(void* pParentView)
 {
   CloseWindow();
   if (!pParentView) return nullptr;
+  // The back buffer lives while the window does.
+  PrepDraw();
+  if (!GetBackBuffer()) return nullptr;
   mWindow = Win32EditorWindow::Open(this, static_cast<HWND>(pParentView));
+  if (!mWindow) ReleaseBackBuffer();
   return mWindow ? mWindow->GetHandle() : nullptr;
 }
 
@@ -23,6 +27,7 @@ void IGraphicsWin::CloseWindow()
   Win32EditorWindow* w = mWindow;
   mWindow = nullptr;
   if (w) w->Close();
+  ReleaseBackBuffer();
 }
 
 void* IGraphicsWin::GetWindow()

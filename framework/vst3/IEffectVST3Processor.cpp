@@ -456,6 +456,9 @@ tresult PLUGIN_API IEffectVST3::process(ProcessData& data)
   mRunsOnLastValues = !lock.Owns();
   if (mBlockBypassed)
   {
+    // The host's bypass is an exact copy: denormals-are-zero would turn a
+    // subnormal float to 0 on its way through the base's doubles.
+    const DenormalModeScope copyExactly(DenormalModeScope::kKeepSubnormal);
     if (use64)
       PassThroughBuffers(0.0, data.numSamples);
     else

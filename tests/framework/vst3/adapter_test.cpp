@@ -4,6 +4,7 @@
 // malformed process calls.
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "tests/framework/vst3/FixtureEffect.h"
 #include "tests/framework/vst3/HostedEffectTest.h"
@@ -714,6 +715,35 @@ TEST(AdapterDenormals, ProcessFlushesDenormalsAndRestoresTheHostsMode)
   plug->setActive(false);
   plug->terminate();
   plug->release();
+}
+
+// The host's bypass copies the input bit for bit, subnormal samples
+// included, although the block runs with denormals-are-zero.
+TEST_F(AdapterTest, HostBypassPassesSubnormalSamplesUntouched)
+{
+  auto* twin = MakeTwin(kSample32);
+  ParamChanges bypass;
+  bypass.Add(kBpas, {1.0});
+  const float floats[] = {std::numeric_limits<float>::denorm_min(), -1e-40f, 1e-39f, 0.25f};
+  const double doubles[] = {std::numeric_limits<double>::denorm_min(), -1e-310, 1e-320, 0.25};
+  Block<float> b32(4);
+  Block<double> b64(4);
+  for (int i = 0; i < 4; ++i)
+  {
+    b32.in[0][size_t(i)] = b32.in[1][size_t(i)] = floats[i];
+    b64.in[0][size_t(i)] = b64.in[1][size_t(i)] = doubles[i];
+  }
+  b32.data.inputParameterChanges = &bypass;
+  ASSERT_EQ(twin->process(b32.data), kResultOk);
+  ASSERT_EQ(Run(b64, &bypass), kResultOk);
+  ASSERT_TRUE(twin->IsBypassed());
+  ASSERT_TRUE(plug->IsBypassed());
+  for (int c = 0; c < 2; ++c)
+  {
+    EXPECT_EQ(std::memcmp(b32.out[size_t(c)].data(), floats, sizeof floats), 0) << "32-bit, channel " << c;
+    EXPECT_EQ(std::memcmp(b64.out[size_t(c)].data(), doubles, sizeof doubles), 0) << "64-bit, channel " << c;
+  }
+  Dispose(twin);
 }
 #endif
 

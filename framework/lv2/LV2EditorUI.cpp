@@ -10,8 +10,8 @@
 #include <lv2/atom/atom.h>
 
 #include "framework/graphics/EditorScale.h"
-#include "framework/graphics/IGraphicsLinux.h"
-#include "framework/graphics/X11EditorWindow.h"
+#include "framework/graphics/x11/IGraphicsLinux.h"
+#include "framework/graphics/x11/X11EditorWindow.h"
 #include "framework/lv2/LV2IdleRunLoop.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // What the editor view needs to know about the window system it runs on: the
 // VST 3 platform type of the host's parent window, and where the editor
 // window gets its timer and events. One source file per window system
-// (ViewPlatformX11.cpp, win32/ViewPlatformWin32.cpp); the build picks one.
+// (linux/ViewPlatformX11.cpp, win32/ViewPlatformWin32.cpp); the build picks one.
 #include "pluginterfaces/gui/iplugview.h"
 
 class IHostRunLoop;

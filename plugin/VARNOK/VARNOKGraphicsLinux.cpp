@@ -1,7 +1,7 @@
 // The editor's platform graphics object on Linux: the X11 window.
 #include <new>
 
-#include "framework/graphics/IGraphicsLinux.h"
+#include "framework/graphics/x11/IGraphicsLinux.h"
 #include "plugin/VARNOK/VARNOKEditor.h"
 
 IGraphics* MakeGraphics(IEffectBase* pPlug, int w, int h, int fps)

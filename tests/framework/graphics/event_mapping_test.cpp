@@ -10,7 +10,7 @@
 
 #include "framework/graphics/EditorScale.h"
 #include "framework/graphics/EventMapping.h"
-#include "framework/graphics/X11Input.h"
+#include "framework/graphics/x11/X11Input.h"
 
 using namespace EventMapping;
 

@@ -10,7 +10,7 @@
 
 // The framework first: Xlib's macros (Bool, None, ...) would clash with it.
 #include "framework/graphics/IControl.h"
-#include "framework/graphics/IGraphicsLinux.h"
+#include "framework/graphics/x11/IGraphicsLinux.h"
 #include "framework/raster/RasterImage.h"
 #include "framework/vst3/RunLoopBridge.h"
 #include "tests/framework/FakeAdapter.h"
@@ -22,7 +22,7 @@
 #include <X11/keysym.h>
 
 #include "PollRunLoop.h"
-#include "framework/graphics/X11EditorWindow.h"
+#include "framework/graphics/x11/X11EditorWindow.h"
 
 namespace {
 

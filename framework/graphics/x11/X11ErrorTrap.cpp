@@ -1,4 +1,4 @@
-#include "framework/graphics/X11ErrorTrap.h"
+#include "framework/graphics/x11/X11ErrorTrap.h"
 
 #include <mutex>
 

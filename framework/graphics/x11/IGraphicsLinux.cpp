@@ -1,8 +1,8 @@
-#include "framework/graphics/IGraphicsLinux.h"
+#include "framework/graphics/x11/IGraphicsLinux.h"
 
 #include <cstdint>
 
-#include "framework/graphics/X11EditorWindow.h"
+#include "framework/graphics/x11/X11EditorWindow.h"
 #include "framework/graphics/LoadImgFromResource.h"
 
 IGraphicsLinux::IGraphicsLinux(IEffectBase* pPlug, int w, int h, int fps) : IGraphics(pPlug, w, h, fps) {}

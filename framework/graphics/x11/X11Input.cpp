@@ -1,4 +1,4 @@
-#include "framework/graphics/X11Input.h"
+#include "framework/graphics/x11/X11Input.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>

@@ -1,4 +1,4 @@
-#include "framework/graphics/X11EditorWindow.h"
+#include "framework/graphics/x11/X11EditorWindow.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -8,8 +8,8 @@
 #include <new>
 
 #include "framework/graphics/IGraphics.h"
-#include "framework/graphics/X11ErrorTrap.h"
-#include "framework/graphics/X11Input.h"
+#include "framework/graphics/x11/X11ErrorTrap.h"
+#include "framework/graphics/x11/X11Input.h"
 #include "framework/raster/RasterImage.h"
 
 using namespace EventMapping;

@@ -1,20 +1,24 @@
 // The cost table: thread CPU time inside the process call for 60 s of stereo
 // audio at 48 kHz in 512-frame blocks (32-bit host buffers), best of five
-// rounds that interleave every case, for the module's chain and the
-// per-sample reference loop. Beside them, the four pow and two tan calls an
-// automated frame needs, timed on their own over the same number of frames,
-// so that the automated cases split into those calls and the rest.
+// rounds that interleave every case, for the module's chain on each lane set
+// this build holds and the CPU runs, and for the per-sample reference loop.
+// Beside them, the four pow and two tan calls an automated frame needs, timed
+// on their own over the same number of frames, so that the automated cases
+// split into those calls and the rest.
 //
 // Writes one line per row, "kind|case|path|seconds|reference seconds|audio
-// seconds", to the file named by its argument (stdout without one); see
-// scripts/cost_table.py.
+// seconds" (a "case" row per case and lane set, a "picks" row naming the set
+// an instance takes by itself), to the file named by its argument (stdout
+// without one); see scripts/cost_table.py.
 #include <time.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "dsp/LaneSet.h"
 #include "plugin/VARNOK/VARNOKVST3.h"
 #include "tests/framework/vst3/FakeHost.h"
 #include "tests/oracle/ReferenceVARNOK.h"
@@ -155,6 +159,15 @@ double RunLibmCalls()
   return seconds;
 }
 
+// A module instance on `set`: the choice holds only while it is made.
+VARNOK* MakePlugOn(LaneSet set)
+{
+  ChooseLaneSet(set);
+  VARNOK* plug = MakePlug();
+  ChooseBestLaneSet();
+  return plug;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -166,18 +179,34 @@ int main(int argc, char** argv)
     return 1;
   }
   const std::vector<float> noise = NoisePool();
+  std::vector<LaneSet> sets;
+  for (LaneSet set : {LaneSet::kScalar, LaneSet::kSse2, LaneSet::kAvx2})
+    if (LaneSetRuns(set)) sets.push_back(set);
+  // The path an instance made without a choice takes: marked in the table.
+  VARNOK* unchosen = MakePlug();
+  const char* picked = unchosen->LanePath();
+  unchosen->release();
   constexpr int kNumCases = sizeof kCases / sizeof kCases[0];
-  double best[kNumCases], bestReference[kNumCases], bestLibm = 1e30;
-  const char* path[kNumCases] = {};
-  for (int i = 0; i < kNumCases; ++i) best[i] = bestReference[i] = 1e30;
+  const size_t numSets = sets.size();
+  std::vector<double> best(kNumCases * numSets, 1e30), bestReference(kNumCases, 1e30);
+  double bestLibm = 1e30;
 
   for (int round = 0; round < kRounds; ++round)
   {
     for (int i = 0; i < kNumCases; ++i)
     {
-      const double module = RunCase(MakePlug(), kCases[i], noise, &path[i]);
+      for (size_t s = 0; s < numSets; ++s)
+      {
+        const char* path = nullptr;
+        const double module = RunCase(MakePlugOn(sets[s]), kCases[i], noise, &path);
+        if (std::strcmp(path, LaneSetName(sets[s])) != 0)
+        {
+          std::fprintf(stderr, "varnok_cost_table: asked for %s, the instance ran %s\n", LaneSetName(sets[s]), path);
+          return 1;
+        }
+        if (module < best[i * numSets + s]) best[i * numSets + s] = module;
+      }
       const double reference = RunCase(MakeReferencePlug(), kCases[i], noise, nullptr);
-      if (module < best[i]) best[i] = module;
       if (reference < bestReference[i]) bestReference[i] = reference;
     }
     const double libm = RunLibmCalls();
@@ -186,7 +215,15 @@ int main(int argc, char** argv)
   }
 
   for (int i = 0; i < kNumCases; ++i)
-    std::fprintf(out, "case|%s|%s|%.6f|%.6f|%.1f\n", kCases[i].name, path[i], best[i], bestReference[i], kAudioSeconds);
+    for (size_t s = 0; s < numSets; ++s)
+      std::fprintf(out,
+                   "case|%s|%s|%.6f|%.6f|%.1f\n",
+                   kCases[i].name,
+                   LaneSetName(sets[s]),
+                   best[i * numSets + s],
+                   bestReference[i],
+                   kAudioSeconds);
+  std::fprintf(out, "picks|the set an instance takes by itself|%s|-|-|-\n", picked);
   std::fprintf(out, "libm|four pow and two tan per frame|-|%.6f|-|%.1f\n", bestLibm, kAudioSeconds);
   if (out != stdout) std::fclose(out);
   return 0;

@@ -97,6 +97,7 @@ const char* UsageText()
          "  vst3host render BUNDLE INPUT OUTPUT [options]\n"
          "  vst3host save-preset BUNDLE FILE [--class NAME] [--preset FILE] [--set TITLE=VALUE]...\n"
          "  vst3host bench BUNDLE [--frames N] [--block N] [--bits 32|64] [--set TITLE=VALUE]...\n"
+         "  vst3host check BUNDLE [--class NAME]   conformance checks, one line each\n"
          "\n"
          "BUNDLE is a NAME.vst3 folder (or the module's .so). INPUT may be WAV, FLAC or AIFF;\n"
          "OUTPUT (.wav or .flac) gets the input's rate and channel count.\n"
@@ -235,7 +236,7 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions* options, s
     wanted = 4;
   else if (options->command == "save-preset")
     wanted = 3;
-  else if (options->command == "bench")
+  else if (options->command == "bench" || options->command == "check")
     wanted = 2;
   else if (options->command == "help")
     return true;

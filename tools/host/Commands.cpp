@@ -1,5 +1,6 @@
 #include "tools/host/Commands.h"
 
+#include "tools/host/Conformance.h"
 #include "tools/host/PluginInstance.h"
 #include "tools/host/PluginModule.h"
 #include "tools/host/PresetFile.h"
@@ -292,6 +293,7 @@ int RunCommand(const HostOptions& options)
   if (options.command == "render") return RunRender(options);
   if (options.command == "save-preset") return RunSavePreset(options);
   if (options.command == "bench") return RunBench(options);
+  if (options.command == "check") return RunConformance(options);
   std::fprintf(stderr, "vst3host: error: unknown command '%s'\n", options.command.c_str());
   return kExitUsage;
 }

@@ -87,3 +87,17 @@ TEST(HostWithSeparateController, ThePresetReachesProcessorAndController)
   ASSERT_EQ(out.NumChannels(), 1);
   EXPECT_EQ(out.channels[0][100], 0.5 * in.channels[0][100]);
 }
+
+// The fixture has no editor, no sub-categories and a display text its
+// controller cannot read back: the conformance checks name each fault.
+TEST(HostWithSeparateController, ConformanceChecksNameTheFixturesFaults)
+{
+  const ProcessResult r = Host({"check", FIXTURE_PLUGIN});
+  EXPECT_EQ(r.exitCode, 1);
+  for (const char* line : {"factory and class info: FAILED: 'Fixture Delay' lacks sub-categories or a version\n",
+                           "parameter info and text round trip: FAILED: 'Gain' (#10): its default text",
+                           "editor view and platform type: FAILED: createView(\"editor\") answered no view\n",
+                           "state round trip: ok\n",
+                           "references released: ok\n12 passed, 3 failed\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}

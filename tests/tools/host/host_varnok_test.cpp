@@ -315,3 +315,11 @@ TEST_F(HostWithVarnok, RefusesWhatThePluginCannotTake)
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
 }
+
+TEST_F(HostWithVarnok, PassesEveryConformanceCheck)
+{
+  const ProcessResult r = Host({"check", kBundle});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("references released: ok\n15 passed, 0 failed\n"), std::string::npos) << r.out;
+}

@@ -5,6 +5,7 @@
 #include "tools/host/ParameterChanges.h"
 #include "tools/host/PluginInstance.h"
 #include "tools/host/PluginModule.h"
+#include "tools/host/ProcessSession.h"
 #include "tools/host/Render.h"
 
 #include "public.sdk/source/common/memorystream.h"
@@ -81,127 +82,50 @@ IBStream* ReadStreamOf(const std::vector<uint8_t>& bytes, size_t size)
   return stream;
 }
 
-// Processing buffers for every bus the instance has; main buses stereo.
+// A processing run with stereo main buses, its blocks filled with silence
+// or noise and their output checked.
 class Session
 {
 public:
-  explicit Session(PluginInstance& plugin)
-    : mPlugin(plugin),
-      mChanges(static_cast<int>(plugin.Parameters().size()) + 1, 4)
-  {}
-  ~Session() { End(); }
+  explicit Session(PluginInstance& plugin) : mPlugin(plugin), mRun(plugin, 4) {}
 
   bool Begin(int32 sampleSize, std::string* why)
   {
     if (!mPlugin.ConfigureBuses(2, why)) return false;
-    IAudioProcessor* processor = mPlugin.Processor();
-    if (processor->canProcessSampleSize(sampleSize) != kResultTrue)
-      return Fail(why, "canProcessSampleSize(" + std::to_string(sampleSize) + ") is not kResultTrue");
-    mSampleSize = sampleSize;
-    ProcessSetup setup{kRealtime, sampleSize, kBlock, 48000.0};
-    if (const tresult r = processor->setupProcessing(setup); r != kResultOk)
-      return Fail(why, "setupProcessing answered " + Text(r));
-    Allocate(mPlugin.InputBusChannels(), mInputs, mInputData);
-    Allocate(mPlugin.OutputBusChannels(), mOutputs, mOutputData);
-    if (const tresult r = mPlugin.Component()->setActive(true); r != kResultOk)
-      return Fail(why, "setActive(true) answered " + Text(r));
-    mActive = true;
-    if (const tresult r = processor->setProcessing(true); r != kResultOk && r != kNotImplemented)
-      return Fail(why, "setProcessing(true) answered " + Text(r));
-    return true;
+    m64Bit = sampleSize == kSample64;
+    return mRun.Begin(48000.0, kBlock, m64Bit, why);
   }
 
-  void End()
-  {
-    if (!mActive) return;
-    mPlugin.Processor()->setProcessing(false);
-    mPlugin.Component()->setActive(false);
-    mActive = false;
-  }
-
-  ParameterChanges& Changes() { return mChanges; }
+  ParameterChanges& Changes() { return mRun.Changes(); }
 
   // One block of silence or noise; every output sample must be finite.
   bool Process(bool noise, bool withChanges, std::string* why)
   {
-    for (auto& bus : mInputData)
-      for (auto& channel : bus)
-        for (size_t i = 0; i < channel.doubles.size(); ++i)
-        {
-          mNoise = mNoise * 1664525u + 1013904223u;
-          const double v = noise ? static_cast<double>(mNoise >> 8) / (1 << 23) - 1.0 : 0.0;
-          channel.doubles[i] = v;
-          channel.floats[i] = static_cast<float>(v);
-        }
-    ProcessData data;
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = mSampleSize;
-    data.numSamples = kBlock;
-    data.numInputs = static_cast<int32>(mInputs.size());
-    data.numOutputs = static_cast<int32>(mOutputs.size());
-    data.inputs = mInputs.data();
-    data.outputs = mOutputs.data();
-    data.inputParameterChanges = withChanges ? &mChanges : nullptr;
-    if (const tresult r = mPlugin.Processor()->process(data); r != kResultOk)
-      return Fail(why, "process answered " + Text(r));
-    for (auto& bus : mOutputData)
-      for (auto& channel : bus)
-        for (int i = 0; i < kBlock; ++i)
-        {
-          const double v = mSampleSize == kSample64 ? channel.doubles[i] : channel.floats[i];
-          if (!std::isfinite(v)) return Fail(why, "output sample " + std::to_string(i) + " is not finite");
-        }
+    for (int c = 0; c < mPlugin.MainInputChannels(); ++c)
+      for (int i = 0; i < kBlock; ++i)
+      {
+        mNoise = mNoise * 1664525u + 1013904223u;
+        const double v = noise ? static_cast<double>(mNoise >> 8) / (1 << 23) - 1.0 : 0.0;
+        mRun.InputDouble(c)[i] = v;
+        mRun.InputFloat(c)[i] = static_cast<float>(v);
+      }
+    if (!mRun.Process(kBlock, mPosition, why, withChanges)) return false;
+    mPosition += kBlock;
+    for (int c = 0; c < mPlugin.OutputBusChannels()[0]; ++c)
+      for (int i = 0; i < kBlock; ++i)
+        if (!std::isfinite(m64Bit ? mRun.OutputDouble(c)[i] : mRun.OutputFloat(c)[i]))
+          return Fail(why, "output sample " + std::to_string(i) + " is not finite");
     return true;
   }
 
   static constexpr int kBlock = 256;
 
 private:
-  struct Channel
-  {
-    std::vector<float> floats;
-    std::vector<double> doubles;
-  };
-  struct Pointers
-  {
-    std::vector<float*> floats;
-    std::vector<double*> doubles;
-  };
-
-  void Allocate(const std::vector<int>& channels, std::vector<AudioBusBuffers>& buses,
-                std::vector<std::vector<Channel>>& data)
-  {
-    buses.assign(channels.size(), AudioBusBuffers());
-    data.assign(channels.size(), {});
-    for (size_t b = 0; b < channels.size(); ++b)
-    {
-      data[b].resize(static_cast<size_t>(std::max(0, channels[b])));
-      Pointers& p = mPointers.emplace_back();
-      for (Channel& c : data[b])
-      {
-        c.floats.assign(kBlock, 0.0f);
-        c.doubles.assign(kBlock, 0.0);
-        p.floats.push_back(c.floats.data());
-        p.doubles.push_back(c.doubles.data());
-      }
-      buses[b].numChannels = static_cast<int32>(data[b].size());
-      if (mSampleSize == kSample64)
-        buses[b].channelBuffers64 = p.doubles.data();
-      else
-        buses[b].channelBuffers32 = p.floats.data();
-    }
-  }
-
   PluginInstance& mPlugin;
-  ParameterChanges mChanges;
-  int32 mSampleSize = kSample32;
-  bool mActive = false;
+  ProcessSession mRun;
+  bool m64Bit = false;
+  int64_t mPosition = 0;
   uint32_t mNoise = 1;
-  std::vector<AudioBusBuffers> mInputs, mOutputs;
-  std::vector<std::vector<Channel>> mInputData, mOutputData;
-  // A list keeps each bus's pointer arrays where they are while more are
-  // added.
-  std::vector<Pointers> mPointers;
 };
 
 bool CheckClasses(Context& c, std::string* why)
@@ -353,7 +277,7 @@ bool CheckFlush(Context& c, std::string* why)
   for (const Flush& f : kFlushes)
   {
     ProcessData data;
-    data.processMode = kRealtime;
+    data.processMode = kOffline;
     data.symbolicSampleSize = kSample32;
     data.numSamples = 0;
     data.numInputs = data.numOutputs = f.buses;

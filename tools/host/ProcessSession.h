@@ -75,7 +75,8 @@ public:
   const double* OutputDouble(int c) const { return mOutputBuffers[0][c].doubles.data(); }
   const float* OutputFloat(int c) const { return mOutputBuffers[0][c].floats.data(); }
 
-  bool Process(int frames, int64_t position, std::string* error)
+  // Without changes the block is handed no change list at all (null).
+  bool Process(int frames, int64_t position, std::string* error, bool withChanges = true)
   {
     ProcessContext context{};
     context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
@@ -95,7 +96,7 @@ public:
     data.numOutputs = static_cast<int32>(mOutputs.size());
     data.inputs = mInputs.empty() ? nullptr : mInputs.data();
     data.outputs = mOutputs.empty() ? nullptr : mOutputs.data();
-    data.inputParameterChanges = &mChanges;
+    data.inputParameterChanges = withChanges ? &mChanges : nullptr;
     data.processContext = &context;
     const tresult r = mPlugin.Processor()->process(data);
     if (r != kResultOk)

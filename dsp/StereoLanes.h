@@ -33,14 +33,6 @@ struct StereoLanes
   {
     return StereoLanes(x);
   }
-  static StereoLanes Load(const double* pair)
-  {
-    return {_mm_loadu_pd(pair)};
-  }
-  void Store(double* pair) const
-  {
-    _mm_storeu_pd(pair, v);
-  }
   double Left() const
   {
     return _mm_cvtsd_f64(v);
@@ -121,15 +113,6 @@ struct StereoLanes
   static StereoLanes Splat(double x)
   {
     return StereoLanes(x);
-  }
-  static StereoLanes Load(const double* pair)
-  {
-    return {pair[0], pair[1]};
-  }
-  void Store(double* pair) const
-  {
-    pair[0] = l;
-    pair[1] = r;
   }
   double Left() const
   {

@@ -36,56 +36,45 @@ struct QuadStage
   static constexpr int HighSection(int m) { return 2 * m + 1 - kLowFirst; }
 
   QuadLanes coefs[kPairs];
-  QuadLanes prevIn[kPairs];
+  // Pair m's outputs on the previous step. A section's input is the output of
+  // the section before it in its chain, so what it saw on the previous step is
+  // that section's previous output: only the chains' own inputs are kept
+  // apart, in prevChainIn.
   QuadLanes prevOut[kPairs];
+  QuadLanes prevChainIn;
 
   template <class Filter>
   void Load(const Filter& left, const Filter& right)
   {
     static_assert(Filter::kNumCoefs == N);
-    auto lanes = [&](const double(&l)[N], const double(&r)[N], int m) {
-      const int low = LowSection(m), high = HighSection(m);
-      return QuadLanes::FromPairs(low < N ? _mm_set_pd(r[low], l[low]) : _mm_setzero_pd(),
-                                  high < N ? _mm_set_pd(r[high], l[high]) : _mm_setzero_pd());
-    };
     for (int m = 0; m < kPairs; ++m)
     {
-      coefs[m] = lanes(left.coefs, right.coefs, m);
-      prevIn[m] = lanes(left.prevIn, right.prevIn, m);
-      prevOut[m] = lanes(left.prevOut, right.prevOut, m);
+      coefs[m] = Lanes(left.coefs, right.coefs, m);
+      prevOut[m] = Lanes(left.prevOut, right.prevOut, m);
     }
+    prevChainIn = Lanes(left.prevIn, right.prevIn, 0);
   }
 
   template <class Filter>
   void Store(Filter& left, Filter& right) const
   {
-    auto split = [](QuadLanes q, double(&l)[N], double(&r)[N], int low, int high) {
-      alignas(32) double lanes[4];
-      _mm256_store_pd(lanes, q.v);
-      if (low < N)
-      {
-        l[low] = lanes[0];
-        r[low] = lanes[1];
-      }
-      if (high < N)
-      {
-        l[high] = lanes[2];
-        r[high] = lanes[3];
-      }
-    };
     for (int m = 0; m < kPairs; ++m)
     {
-      split(prevIn[m], left.prevIn, right.prevIn, LowSection(m), HighSection(m));
-      split(prevOut[m], left.prevOut, right.prevOut, LowSection(m), HighSection(m));
+      Split(prevOut[m], left.prevOut, right.prevOut, m);
+      Split(m == 0 ? prevChainIn : prevOut[m - 1], left.prevIn, right.prevIn, m);
     }
   }
 
   // Both chains on v: StageProc::ProcessChain of each chain's sections.
   QuadLanes Chains(QuadLanes v)
   {
+    QuadLanes prevIn = prevChainIn;
+    prevChainIn = v;
     for (int m = 0; m < kPairs; ++m)
     {
-      const QuadLanes out = StageProc<QuadLanes>::ProcessSection(v, coefs[m], prevIn[m], prevOut[m]);
+      const QuadLanes prevInOfNext = prevOut[m];
+      const QuadLanes out = StageProc<QuadLanes>::ProcessSection(v, coefs[m], prevIn, prevOut[m]);
+      prevIn = prevInOfNext;
       if (LowSection(m) >= N)
         v = QuadLanes::LowOfFirstHighOfSecond(v, out);
       else if (HighSection(m) >= N)
@@ -106,6 +95,33 @@ struct QuadStage
   {
     const QuadLanes chains = Chains(earlierLater);  // the odd chain's result low, the even one's high
     return Downsampler2x<N, QuadLanes>::Combine(chains, chains.HighPairTwice()).LowPair();
+  }
+
+private:
+  // Sections LowSection(m) and HighSection(m) of both channels' arrays (zero
+  // for a section that is not there).
+  static QuadLanes Lanes(const double (&l)[N], const double (&r)[N], int m)
+  {
+    const int low = LowSection(m), high = HighSection(m);
+    return QuadLanes::FromPairs(low < N ? _mm_set_pd(r[low], l[low]) : _mm_setzero_pd(),
+                                high < N ? _mm_set_pd(r[high], l[high]) : _mm_setzero_pd());
+  }
+
+  static void Split(QuadLanes q, double (&l)[N], double (&r)[N], int m)
+  {
+    const int low = LowSection(m), high = HighSection(m);
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, q.v);
+    if (low < N)
+    {
+      l[low] = lanes[0];
+      r[low] = lanes[1];
+    }
+    if (high < N)
+    {
+      l[high] = lanes[2];
+      r[high] = lanes[3];
+    }
   }
 };
 

@@ -46,6 +46,10 @@ struct QuadLanes
   QuadLanes LowPairTwice() const { return {_mm256_permute2f128_pd(v, v, 0x00)}; }
   QuadLanes HighPairTwice() const { return {_mm256_permute2f128_pd(v, v, 0x11)}; }
 
+  // The low pairs of a (low) and b (high); the high pairs of a and b.
+  static QuadLanes LowPairs(QuadLanes a, QuadLanes b) { return {_mm256_permute2f128_pd(a.v, b.v, 0x20)}; }
+  static QuadLanes HighPairs(QuadLanes a, QuadLanes b) { return {_mm256_permute2f128_pd(a.v, b.v, 0x31)}; }
+
   // The low pair from a, the high pair from b.
   static QuadLanes LowOfFirstHighOfSecond(QuadLanes a, QuadLanes b) { return {_mm256_blend_pd(a.v, b.v, 0b1100)}; }
 

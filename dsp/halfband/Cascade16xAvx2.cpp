@@ -97,6 +97,15 @@ struct QuadStage
     return Downsampler2x<N, QuadLanes>::Combine(chains, chains.HighPairTwice()).LowPair();
   }
 
+  // Down on a, then on b: a's result low, b's high, as the next stage takes
+  // them. The two calls' chain results are combined at once, odd with even.
+  QuadLanes DownTwice(QuadLanes a, QuadLanes b)
+  {
+    const QuadLanes chainsA = Chains(a), chainsB = Chains(b);
+    return Downsampler2x<N, QuadLanes>::Combine(QuadLanes::LowPairs(chainsA, chainsB),
+                                                QuadLanes::HighPairs(chainsA, chainsB));
+  }
+
 private:
   // Sections LowSection(m) and HighSection(m) of both channels' arrays (zero
   // for a section that is not there).
@@ -139,31 +148,28 @@ public:
   }
 
   // Cascade16xWavefront's order; each QuadLanes below holds two consecutive
-  // values (channels 0 and 1 of each), the earlier in the low pair, except
-  // the down-samplers' results, which are one value in the low pair.
+  // values (channels 0 and 1 of each), the earlier in the low pair.
   void Pipeline(const StereoLanes* in, StereoLanes* out, int n)
   {
     using W = Cascade16xWavefront;
     const QuadLanes zero(0.0);
     QuadLanes up2Out = zero, up4Out[2] = {zero, zero}, up8Out[4], up16Out[8], shaped[8];
-    __m128d down16Out[8], down8Out[4], down4Out[2];
+    QuadLanes down16Out[4], down8Out[2], down4Out;
     for (int k = 0; k < 4; ++k) up8Out[k] = zero;
     for (int k = 0; k < 8; ++k) up16Out[k] = shaped[k] = zero;
-    for (int k = 0; k < 8; ++k) down16Out[k] = _mm_setzero_pd();
-    for (int k = 0; k < 4; ++k) down8Out[k] = _mm_setzero_pd();
-    down4Out[0] = down4Out[1] = _mm_setzero_pd();
+    for (int k = 0; k < 4; ++k) down16Out[k] = zero;
+    for (int k = 0; k < 2; ++k) down8Out[k] = zero;
+    down4Out = zero;
 
     auto has = [n](int sample) { return sample >= 0 && sample < n; };
-    auto pair = [](__m128d earlier, __m128d later) { return QuadLanes::FromPairs(earlier, later); };
     for (int t = 0; t < n + W::kLastLag; ++t)
     {
-      if (has(t - W::kDownLag[0])) out[t - W::kDownLag[0]].v = down2.Down(pair(down4Out[0], down4Out[1]));
-      if (has(t - W::kDownLag[1]))
-        for (int k = 0; k < 2; ++k) down4Out[k] = down4.Down(pair(down8Out[2 * k], down8Out[2 * k + 1]));
+      if (has(t - W::kDownLag[0])) out[t - W::kDownLag[0]].v = down2.Down(down4Out);
+      if (has(t - W::kDownLag[1])) down4Out = down4.DownTwice(down8Out[0], down8Out[1]);
       if (has(t - W::kDownLag[2]))
-        for (int k = 0; k < 4; ++k) down8Out[k] = down8.Down(pair(down16Out[2 * k], down16Out[2 * k + 1]));
+        for (int k = 0; k < 2; ++k) down8Out[k] = down8.DownTwice(down16Out[2 * k], down16Out[2 * k + 1]);
       if (has(t - W::kDownLag[3]))
-        for (int k = 0; k < 8; ++k) down16Out[k] = down16.Down(shaped[k]);
+        for (int k = 0; k < 4; ++k) down16Out[k] = down16.DownTwice(shaped[2 * k], shaped[2 * k + 1]);
       if (has(t - W::kShaperLag))
         for (int k = 0; k < 8; ++k) shaped[k] = Shape(up16Out[k]);
       if (has(t - W::kUpLag[3]))

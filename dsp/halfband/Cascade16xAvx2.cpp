@@ -151,49 +151,71 @@ public:
   // values (channels 0 and 1 of each), the earlier in the low pair.
   void Pipeline(const StereoLanes* in, StereoLanes* out, int n)
   {
-    using W = Cascade16xWavefront;
-    const QuadLanes zero(0.0);
-    QuadLanes up2Out = zero, up4Out[2] = {zero, zero}, up8Out[4], up16Out[8], shaped[8];
-    QuadLanes down16Out[4], down8Out[2], down4Out;
-    for (int k = 0; k < 4; ++k) up8Out[k] = zero;
-    for (int k = 0; k < 8; ++k) up16Out[k] = shaped[k] = zero;
-    for (int k = 0; k < 4; ++k) down16Out[k] = zero;
-    for (int k = 0; k < 2; ++k) down8Out[k] = zero;
-    down4Out = zero;
+    constexpr int kLastLag = Cascade16xWavefront::kLastLag;
+    // Zeroed only to keep the compiler from reasoning about the steps that
+    // read a buffer before it is first written: those steps are skipped.
+    Buffers b{};
 
+    // Every stage runs on the steps from kLastLag up to n; the steps before
+    // and after them check which stages have a sample.
     auto has = [n](int sample) { return sample >= 0 && sample < n; };
-    for (int t = 0; t < n + W::kLastLag; ++t)
-    {
-      if (has(t - W::kDownLag[0])) out[t - W::kDownLag[0]].v = down2.Down(down4Out);
-      if (has(t - W::kDownLag[1])) down4Out = down4.DownTwice(down8Out[0], down8Out[1]);
-      if (has(t - W::kDownLag[2]))
-        for (int k = 0; k < 2; ++k) down8Out[k] = down8.DownTwice(down16Out[2 * k], down16Out[2 * k + 1]);
-      if (has(t - W::kDownLag[3]))
-        for (int k = 0; k < 4; ++k) down16Out[k] = down16.DownTwice(shaped[2 * k], shaped[2 * k + 1]);
-      if (has(t - W::kShaperLag))
-        for (int k = 0; k < 8; ++k) shaped[k] = Shape(up16Out[k]);
-      if (has(t - W::kUpLag[3]))
-        for (int k = 0; k < 4; ++k)
-        {
-          up16Out[2 * k] = up16.Up(up8Out[k].LowPairTwice());
-          up16Out[2 * k + 1] = up16.Up(up8Out[k].HighPairTwice());
-        }
-      if (has(t - W::kUpLag[2]))
-        for (int k = 0; k < 2; ++k)
-        {
-          up8Out[2 * k] = up8.Up(up4Out[k].LowPairTwice());
-          up8Out[2 * k + 1] = up8.Up(up4Out[k].HighPairTwice());
-        }
-      if (has(t - W::kUpLag[1]))
-      {
-        up4Out[0] = up4.Up(up2Out.LowPairTwice());
-        up4Out[1] = up4.Up(up2Out.HighPairTwice());
-      }
-      if (has(t - W::kUpLag[0])) up2Out = up2.Up(QuadLanes::BothPairs(in[t].v));
-    }
+    auto always = [](int) { return true; };
+    int t = 0;
+    for (; t < kLastLag && t < n + kLastLag; ++t) Step(b, in, out, t, has);
+    for (; t < n; ++t) Step(b, in, out, t, always);
+    for (; t < n + kLastLag; ++t) Step(b, in, out, t, has);
   }
 
 private:
+  struct Buffers
+  {
+    QuadLanes up2Out, up4Out[2], up8Out[4], up16Out[8], shaped[8], down16Out[4], down8Out[2], down4Out;
+  };
+
+  // Step t of the wavefront; has(sample) tells whether a stage that is at
+  // that host sample runs. Within a step each stage reads what the stage
+  // before it wrote in the previous step, so the last stages go first. The
+  // x16 stages and the shaper work on separate sub-samples, so they go
+  // together, two sub-samples at a time: down16 reads shaped[k] before the
+  // shaper overwrites it, which reads up16Out[k] before up16 does.
+  template <class Has>
+  void Step(Buffers& b, const StereoLanes* in, StereoLanes* out, int t, Has has)
+  {
+    using W = Cascade16xWavefront;
+    if (has(t - W::kDownLag[0])) out[t - W::kDownLag[0]].v = down2.Down(b.down4Out);
+    if (has(t - W::kDownLag[1])) b.down4Out = down4.DownTwice(b.down8Out[0], b.down8Out[1]);
+    if (has(t - W::kDownLag[2]))
+      for (int k = 0; k < 2; ++k) b.down8Out[k] = down8.DownTwice(b.down16Out[2 * k], b.down16Out[2 * k + 1]);
+    const bool down16Runs = has(t - W::kDownLag[3]), shaperRuns = has(t - W::kShaperLag),
+               up16Runs = has(t - W::kUpLag[3]);
+    for (int k = 0; k < 4; ++k)
+    {
+      if (down16Runs) b.down16Out[k] = down16.DownTwice(b.shaped[2 * k], b.shaped[2 * k + 1]);
+      if (shaperRuns)
+      {
+        b.shaped[2 * k] = Shape(b.up16Out[2 * k]);
+        b.shaped[2 * k + 1] = Shape(b.up16Out[2 * k + 1]);
+      }
+      if (up16Runs)
+      {
+        b.up16Out[2 * k] = up16.Up(b.up8Out[k].LowPairTwice());
+        b.up16Out[2 * k + 1] = up16.Up(b.up8Out[k].HighPairTwice());
+      }
+    }
+    if (has(t - W::kUpLag[2]))
+      for (int k = 0; k < 2; ++k)
+      {
+        b.up8Out[2 * k] = up8.Up(b.up4Out[k].LowPairTwice());
+        b.up8Out[2 * k + 1] = up8.Up(b.up4Out[k].HighPairTwice());
+      }
+    if (has(t - W::kUpLag[1]))
+    {
+      b.up4Out[0] = up4.Up(b.up2Out.LowPairTwice());
+      b.up4Out[1] = up4.Up(b.up2Out.HighPairTwice());
+    }
+    if (has(t - W::kUpLag[0])) b.up2Out = up2.Up(QuadLanes::BothPairs(in[t].v));
+  }
+
   // op(this object's stage, channel 0's filter, channel 1's filter) for the
   // eight stages.
   template <class Op>

@@ -74,16 +74,23 @@ struct QuadLanes
   friend void LookUpNeighbours(const double* table, QuadLanes position, QuadLanes& whole, QuadLanes& at,
                                QuadLanes& next)
   {
-    const __m128i index = _mm256_cvttpd_epi32(position.v);
-    // Non-negative, so taken as unsigned (no sign extension before the
-    // address). Each lane's two neighbours are one 16-byte load.
-    const unsigned i0 = static_cast<unsigned>(_mm_cvtsi128_si32(index));
-    const unsigned i1 = static_cast<unsigned>(_mm_extract_epi32(index, 1));
-    const unsigned i2 = static_cast<unsigned>(_mm_extract_epi32(index, 2));
-    const unsigned i3 = static_cast<unsigned>(_mm_extract_epi32(index, 3));
+    // The position is at least 0 and far below 2^31, so rounding toward zero
+    // gives what the integer conversion does, and whole + 2^52 holds the index
+    // in the low 32 bits of each 64-bit lane. The indices go through memory:
+    // four plain loads cost less than moving them out of the register one by
+    // one, and the empty asm keeps the compiler from turning them back into
+    // such moves. Non-negative, so taken as unsigned (no sign extension
+    // before the address).
+    const __m256d truncated = _mm256_round_pd(position.v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    alignas(32) unsigned indices[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(indices),
+                       _mm256_castpd_si256(_mm256_add_pd(truncated, _mm256_set1_pd(4503599627370496.0))));
+    asm("" : "+m"(indices));
+    const unsigned i0 = indices[0], i1 = indices[2], i2 = indices[4], i3 = indices[6];
+    // Each lane's two neighbours are one 16-byte load.
     const __m256d pairs02 = FromPairs(_mm_loadu_pd(table + i0), _mm_loadu_pd(table + i2)).v;
     const __m256d pairs13 = FromPairs(_mm_loadu_pd(table + i1), _mm_loadu_pd(table + i3)).v;
-    whole = {_mm256_cvtepi32_pd(index)};
+    whole = {truncated};
     at = {_mm256_unpacklo_pd(pairs02, pairs13)};
     next = {_mm256_unpackhi_pd(pairs02, pairs13)};
   }

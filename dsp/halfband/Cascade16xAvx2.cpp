@@ -188,6 +188,8 @@ private:
       for (int k = 0; k < 2; ++k) b.down8Out[k] = down8.DownTwice(b.down16Out[2 * k], b.down16Out[2 * k + 1]);
     const bool down16Runs = has(t - W::kDownLag[3]), shaperRuns = has(t - W::kShaperLag),
                up16Runs = has(t - W::kUpLag[3]);
+    // Unrolled, the x16 stages' state stays in registers across the pairs.
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k)
     {
       if (down16Runs) b.down16Out[k] = down16.DownTwice(b.shaped[2 * k], b.shaped[2 * k + 1]);

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -190,6 +192,55 @@ TEST(Halfband, ClearBuffersRestoresZeroState)
   auto fresh = MakeDown(halfband::kStage8xCoefs);
   const double pair[2] = {1.0, 0.5};
   EXPECT_EQ(down.process_sample(pair), fresh.process_sample(pair));
+}
+
+// Within a chain a section's input is the output of the section before it
+// (j - 2), so its previous input equals that section's previous output, bit
+// for bit, after every call, through a non-finite state and after a clear:
+// the four-lane cascade keeps only the outputs and relies on this.
+template <template <int, class> class Filter, int N>
+void ExpectPreviousInputsAreTheChainsPreviousOutputs(const double (&coefs)[N], const char* stage)
+{
+  Filter<N, double> f;
+  f.set_coefs(coefs);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double input[] = {0.3, -1.2, 0.8, 0.0, -0.0, 2.5, -0.4, 1e300, -1e300, 7.0, inf, 0.5, -inf, 0.25};
+  const int clearAfter = 11;  // the state is NaN from the infinity on
+  auto expectChained = [&](const char* after, int i) {
+    for (int j = 2; j < N; ++j)
+      ASSERT_EQ(std::memcmp(&f.prevIn[j], &f.prevOut[j - 2], sizeof(double)), 0)
+          << stage << " section " << j << " after " << after << " " << i;
+  };
+  for (int i = 0; i < int(std::size(input)); ++i)
+  {
+    if constexpr (requires(double a) { f.process_sample(a, a, a); })
+    {
+      double a, b;
+      f.process_sample(a, b, input[i]);
+    }
+    else
+    {
+      const double pair[2] = {input[i], -0.5 * input[i]};
+      f.process_sample(pair);
+    }
+    expectChained("input", i);
+    if (i == clearAfter)
+    {
+      f.clear_buffers();
+      expectChained("the clear after input", i);
+    }
+  }
+}
+
+// The stages with more than one section per chain.
+TEST(Halfband, SectionsPreviousInputIsThePreviousOutputOfTheOneBefore)
+{
+  ExpectPreviousInputsAreTheChainsPreviousOutputs<Upsampler2x>(halfband::kStage2xCoefs, "up x2");
+  ExpectPreviousInputsAreTheChainsPreviousOutputs<Upsampler2x>(halfband::kStage4xCoefs, "up x4");
+  ExpectPreviousInputsAreTheChainsPreviousOutputs<Upsampler2x>(halfband::kStage8xCoefs, "up x8");
+  ExpectPreviousInputsAreTheChainsPreviousOutputs<Downsampler2x>(halfband::kStage2xCoefs, "down x2");
+  ExpectPreviousInputsAreTheChainsPreviousOutputs<Downsampler2x>(halfband::kStage4xCoefs, "down x4");
+  ExpectPreviousInputsAreTheChainsPreviousOutputs<Downsampler2x>(halfband::kStage8xCoefs, "down x8");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ const char* LaneSetName(LaneSet set)
     case LaneSet::kScalar: return "scalar";
     case LaneSet::kSse2: return "SSE2";
     case LaneSet::kAvx2: return "AVX2";
+    case LaneSet::kAvx512: return "AVX-512";
   }
   return "scalar";
 }
@@ -41,13 +42,28 @@ bool LaneSetRuns(LaneSet set)
 #else
       return false;
 #endif
+    case LaneSet::kAvx512:
+#if VARNOK_AVX512
+    {
+      // The CPU's and the operating system's support (the ZMM and mask
+      // registers' state), as for AVX2.
+      static const bool runs = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+               __builtin_cpu_supports("avx512dq");
+      }();
+      return runs;
+    }
+#else
+      return false;
+#endif
   }
   return false;
 }
 
 LaneSet BestLaneSet()
 {
-  for (LaneSet set : {LaneSet::kAvx2, LaneSet::kSse2})
+  for (LaneSet set : {LaneSet::kAvx512, LaneSet::kAvx2, LaneSet::kSse2})
     if (LaneSetRuns(set)) return set;
   return LaneSet::kScalar;
 }

@@ -8,6 +8,7 @@
 #include "dsp/ShaperAvx2.h"
 #include "dsp/StereoShaper.h"
 #include "dsp/halfband/Cascade16xAvx2.h"
+#include "dsp/halfband/Cascade16xAvx512.h"
 #include "dsp/halfband/StereoCascade.h"
 #include "dsp/tapecolor_table.h"
 
@@ -256,7 +257,7 @@ void VARNOKChain::RunSmoothers(int n, const Targets& targets, bool oversampled, 
 void VARNOKChain::RunBanks(int n)
 {
 #if VARNOK_AVX2
-  if (lanes == LaneSet::kAvx2)
+  if (UsesAvx2Forms(lanes))
     return ProcessFilterBankRunAvx2(bankLeft, bankRight, shaped, bankOut, n, bankCoefs, bankGainTargets);
 #endif
   stereoBank.Load(bankLeft, bankRight);
@@ -271,13 +272,21 @@ void VARNOKChain::Shape(int n, bool oversampled)
   if (!oversampled)
   {
 #if VARNOK_AVX2
-    if (lanes == LaneSet::kAvx2) return ShapeFramesAvx2(driven, shaped, n);
+    if (UsesAvx2Forms(lanes)) return ShapeFramesAvx2(driven, shaped, n);
 #endif
     for (int i = 0; i < n; ++i) shaped[i] = ShapeLanes(driven[i]);
     return;
   }
   if (halfband::StereoCascade16x::Applies(*overSamplerLeft, *overSamplerRight))
   {
+#if VARNOK_AVX512
+    if (lanes == LaneSet::kAvx512)
+      return halfband::RunShapedCascade16xAvx512(halfband::Cascade16xFilters::Of(*overSamplerLeft),
+                                                 halfband::Cascade16xFilters::Of(*overSamplerRight),
+                                                 driven,
+                                                 shaped,
+                                                 n);
+#endif
 #if VARNOK_AVX2
     if (lanes == LaneSet::kAvx2)
       return halfband::RunShapedCascade16xAvx2(halfband::Cascade16xFilters::Of(*overSamplerLeft),

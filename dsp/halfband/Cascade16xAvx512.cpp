@@ -125,10 +125,6 @@ struct OctStage
     return v;
   }
 
-  OctLanes Run(OctLanes v, __mmask8 active)
-  {
-    return active == kAllLanes ? Run<false>(v, active) : Run<true>(v, active);
-  }
 };
 
 // The down-samplers' results of two consecutive calls a and b (the odd
@@ -176,70 +172,84 @@ public:
     x16.Store({{l.up16, r.up16, l.down16, r.down16}});
   }
 
-  // Each step reads what the step before left in res* and shaped and
-  // replaces it: res* hold each stage's call results (up-sampler low, the
-  // down-sampler's chains high), shaped[k] the shaper's values for the x16
-  // calls 2k (low half) and 2k + 1 (high half).
+  // Cascade16xWavefront's steps: the first and the last kLastLag of them
+  // have stages without a sample (Step<true> leaves those lanes' state as it
+  // is), the others run every stage on all lanes.
   void Pipeline(const StereoLanes* in, StereoLanes* out, int n)
   {
     using W = Cascade16xWavefront;
-    const OctLanes zero(0.0);
-    OctLanes res2 = zero, res4[2] = {zero, zero}, res8[4], res16[8], shaped[4];
-    for (OctLanes& v : res8) v = zero;
-    for (OctLanes& v : res16) v = zero;
-    for (OctLanes& v : shaped) v = zero;
-
-    auto has = [n](int sample) { return sample >= 0 && sample < n; };
-    auto lanes = [&](int t, int stage) {
-      return __mmask8((has(t - W::kUpLag[stage]) ? kUpLanes : 0) | (has(t - W::kDownLag[stage]) ? kDownLanes : 0));
-    };
-    for (int t = 0; t < n + W::kLastLag; ++t)
-    {
-      const __mmask8 on2 = lanes(t, 0), on4 = lanes(t, 1), on8 = lanes(t, 2), on16 = lanes(t, 3);
-
-      OctLanes next16[8], nextShaped[4], next8[4], next4[2];
-      if (on16)
-        ForEachConstant(std::make_integer_sequence<int, 8>{}, [&]<int i>() {
-          next16[i] = x16.Run(CallInput<i % 2, i % 2>(res8[i / 2], shaped[i / 2]), on16);
-        });
-      if (has(t - W::kShaperLag))
-        for (int k = 0; k < 4; ++k)
-          nextShaped[k] = Shape(OctLanes::FromHalves(res16[2 * k].LowHalf(), res16[2 * k + 1].LowHalf()));
-      if (on8)
-        ForEachConstant(std::make_integer_sequence<int, 4>{}, [&]<int j>() {
-          const OctLanes down = _mm512_castpd256_pd512(CombineDown(res16[2 * j], res16[2 * j + 1]));
-          next8[j] = x8.Run(CallInput<j % 2, 0>(res4[j / 2], down), on8);
-        });
-      if (on4)
-        ForEachConstant(std::make_integer_sequence<int, 2>{}, [&]<int j>() {
-          const OctLanes down = _mm512_castpd256_pd512(CombineDown(res8[2 * j], res8[2 * j + 1]));
-          next4[j] = x4.Run(CallInput<j, 0>(res2, down), on4);
-        });
-      if (on2)
-      {
-        const __m128d sample = has(t) ? in[t].v : _mm_setzero_pd();
-        const __m256d up = _mm256_insertf128_pd(_mm256_castpd128_pd256(sample), sample, 1);
-        res2 = x2.Run(OctLanes::FromHalves(up, CombineDown(res4[0], res4[1])), on2);
-        if (on2 & kDownLanes)
-        {
-          // Downsampler2x::Combine of the x2 down-sampler's two chains.
-          const __m256d chains = res2.HighHalf();
-          const __m128d odd = _mm256_castpd256_pd128(chains), even = _mm256_extractf128_pd(chains, 1);
-          out[t - W::kDownLag[0]].v = _mm_mul_pd(_mm_add_pd(odd, even), _mm_set1_pd(0.5));
-        }
-      }
-      if (on4)
-        for (int j = 0; j < 2; ++j) res4[j] = next4[j];
-      if (on8)
-        for (int j = 0; j < 4; ++j) res8[j] = next8[j];
-      if (has(t - W::kShaperLag))
-        for (int k = 0; k < 4; ++k) shaped[k] = nextShaped[k];
-      if (on16)
-        for (int i = 0; i < 8; ++i) res16[i] = next16[i];
-    }
+    const int steps = n + W::kLastLag;
+    const int steadyEnd = n;  // from kLastLag up to here every stage has a sample
+    int t = 0;
+    for (; t < steps && (t < W::kLastLag || t >= steadyEnd); ++t) Step<true>(in, out, t, n);
+    for (; t < steadyEnd; ++t) Step<false>(in, out, t, n);
+    for (; t < steps; ++t) Step<true>(in, out, t, n);
   }
 
 private:
+  // One step: each stage reads what the step before left in res* and shaped
+  // and replaces it. res* hold each stage's call results (up-sampler low, the
+  // down-sampler's chains high), shaped[k] the shaper's values for the x16
+  // calls 2k (low half) and 2k + 1 (high half).
+  template <bool kEdge>
+  void Step(const StereoLanes* in, StereoLanes* out, int t, int n)
+  {
+    using W = Cascade16xWavefront;
+    auto has = [n](int sample) { return !kEdge || (sample >= 0 && sample < n); };
+    auto lanes = [&](int stage) {
+      if constexpr (!kEdge) return kAllLanes;
+      return __mmask8((has(t - W::kUpLag[stage]) ? kUpLanes : 0) | (has(t - W::kDownLag[stage]) ? kDownLanes : 0));
+    };
+    const __mmask8 on2 = lanes(0), on4 = lanes(1), on8 = lanes(2), on16 = lanes(3);
+    const bool shapes = has(t - W::kShaperLag);
+
+    OctLanes next16[8], nextShaped[4], next8[4], next4[2];
+    if (on16)
+      ForEachConstant(std::make_integer_sequence<int, 8>{}, [&]<int i>() {
+        next16[i] = x16.Run<kEdge>(CallInput<i % 2, i % 2>(res8[i / 2], shaped[i / 2]), on16);
+      });
+    if (shapes)
+      for (int k = 0; k < 4; ++k)
+        nextShaped[k] = Shape(OctLanes::FromHalves(res16[2 * k].LowHalf(), res16[2 * k + 1].LowHalf()));
+    if (on8)
+      ForEachConstant(std::make_integer_sequence<int, 4>{}, [&]<int j>() {
+        const OctLanes down = _mm512_castpd256_pd512(CombineDown(res16[2 * j], res16[2 * j + 1]));
+        next8[j] = x8.Run<kEdge>(CallInput<j % 2, 0>(res4[j / 2], down), on8);
+      });
+    if (on4)
+      ForEachConstant(std::make_integer_sequence<int, 2>{}, [&]<int j>() {
+        const OctLanes down = _mm512_castpd256_pd512(CombineDown(res8[2 * j], res8[2 * j + 1]));
+        next4[j] = x4.Run<kEdge>(CallInput<j, 0>(res2, down), on4);
+      });
+    if (on2)
+    {
+      const __m128d sample = has(t) ? in[t].v : _mm_setzero_pd();
+      const __m256d up = _mm256_insertf128_pd(_mm256_castpd128_pd256(sample), sample, 1);
+      res2 = x2.Run<kEdge>(OctLanes::FromHalves(up, CombineDown(res4[0], res4[1])), on2);
+      if (on2 & kDownLanes)
+      {
+        // Downsampler2x::Combine of the x2 down-sampler's two chains.
+        const __m256d chains = res2.HighHalf();
+        const __m128d odd = _mm256_castpd256_pd128(chains), even = _mm256_extractf128_pd(chains, 1);
+        out[t - W::kDownLag[0]].v = _mm_mul_pd(_mm_add_pd(odd, even), _mm_set1_pd(0.5));
+      }
+    }
+    if (on4)
+      for (int j = 0; j < 2; ++j) res4[j] = next4[j];
+    if (on8)
+      for (int j = 0; j < 4; ++j) res8[j] = next8[j];
+    if (shapes)
+      for (int k = 0; k < 4; ++k) shaped[k] = nextShaped[k];
+    if (on16)
+      for (int i = 0; i < 8; ++i) res16[i] = next16[i];
+  }
+
+  OctLanes res2{0.0}, res4[2] = {OctLanes(0.0), OctLanes(0.0)};
+  OctLanes res8[4] = {OctLanes(0.0), OctLanes(0.0), OctLanes(0.0), OctLanes(0.0)};
+  OctLanes res16[8] = {OctLanes(0.0), OctLanes(0.0), OctLanes(0.0), OctLanes(0.0),
+                       OctLanes(0.0), OctLanes(0.0), OctLanes(0.0), OctLanes(0.0)};
+  OctLanes shaped[4] = {OctLanes(0.0), OctLanes(0.0), OctLanes(0.0), OctLanes(0.0)};
+
   OctStage<12> x2;
   OctStage<4> x4;
   OctStage<3> x8;

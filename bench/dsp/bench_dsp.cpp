@@ -19,6 +19,7 @@
 #include "dsp/VARNOK_COEFFS.h"
 #include "dsp/halfband/Oversampler.h"
 #include "dsp/halfband/Cascade16xAvx2.h"
+#include "dsp/halfband/Cascade16xAvx512.h"
 #include "dsp/halfband/StereoCascade.h"
 #include "dsp/tapecolor_table.h"
 
@@ -174,6 +175,29 @@ void BM_ShapedCascade16xAvx2(benchmark::State& state)
   ReportPerSample(state);
 }
 BENCHMARK(BM_ShapedCascade16xAvx2);
+#endif
+
+#if VARNOK_AVX512
+// The same on eight lanes (AVX-512).
+void BM_ShapedCascade16xAvx512(benchmark::State& state)
+{
+  if (!LaneSetRuns(LaneSet::kAvx512)) return state.SkipWithError("no AVX-512 here");
+  const std::vector<StereoLanes> in = MakeStereoInput(4.0);
+  std::vector<StereoLanes> out(kBlock);
+  OverSampler<double> left(OverSampler<double>::kFactor16x, true, 1);
+  OverSampler<double> right(OverSampler<double>::kFactor16x, true, 1);
+  for (auto _ : state)
+  {
+    halfband::RunShapedCascade16xAvx512(
+        halfband::Cascade16xFilters::Of(left), halfband::Cascade16xFilters::Of(right), in.data(), out.data(), kBlock);
+    benchmark::DoNotOptimize(out.data());
+  }
+  ReportPerSample(state);
+}
+BENCHMARK(BM_ShapedCascade16xAvx512);
+#endif
+
+#if VARNOK_AVX2
 
 void BM_ShapeFramesAvx2(benchmark::State& state)
 {

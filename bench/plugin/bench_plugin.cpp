@@ -177,5 +177,6 @@ BENCHMARK(Module)->Apply(Cases);
 BENCHMARK(Reference)->Apply(Cases);
 BENCHMARK_TEMPLATE(ModuleOn, LaneSet::kSse2)->Name("ModuleSSE2")->Apply(Cases);
 BENCHMARK_TEMPLATE(ModuleOn, LaneSet::kAvx2)->Name("ModuleAVX2")->Apply(Cases);
+BENCHMARK_TEMPLATE(ModuleOn, LaneSet::kAvx512)->Name("ModuleAVX512")->Apply(Cases);
 
 BENCHMARK_MAIN();

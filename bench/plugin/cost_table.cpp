@@ -180,7 +180,7 @@ int main(int argc, char** argv)
   }
   const std::vector<float> noise = NoisePool();
   std::vector<LaneSet> sets;
-  for (LaneSet set : {LaneSet::kScalar, LaneSet::kSse2, LaneSet::kAvx2})
+  for (LaneSet set : kAllLaneSets)
     if (LaneSetRuns(set)) sets.push_back(set);
   // The path an instance made without a choice takes: marked in the table.
   VARNOK* unchosen = MakePlug();

@@ -15,6 +15,7 @@
 
 #include "dsp/FilterBankAvx2.h"
 #include "dsp/LaneSet.h"
+#include "dsp/halfband/Cascade16xAvx512.h"
 #include "dsp/StereoFilterBank.h"
 #include "dsp/StereoLanes.h"
 #include "dsp/StereoShaper.h"
@@ -207,7 +208,7 @@ void ExpectSameCascade(OverSampler<double>& a, OverSampler<double>& b)
 }
 
 // The lane cascades: two lanes (StereoCascade16x) and, where the CPU has
-// AVX2, four.
+// AVX2, four, and with AVX-512, eight.
 using CascadeRun = void (*)(OverSampler<double>&, OverSampler<double>&, const StereoLanes*, StereoLanes*, int);
 
 void RunStereoCascade(OverSampler<double>& left, OverSampler<double>& right, const StereoLanes* in, StereoLanes* out,
@@ -225,10 +226,22 @@ void RunQuadCascade(OverSampler<double>& left, OverSampler<double>& right, const
 }
 #endif
 
+#if VARNOK_AVX512
+void RunOctCascade(OverSampler<double>& left, OverSampler<double>& right, const StereoLanes* in, StereoLanes* out,
+                   int n)
+{
+  halfband::RunShapedCascade16xAvx512(
+      halfband::Cascade16xFilters::Of(left), halfband::Cascade16xFilters::Of(right), in, out, n);
+}
+#endif
+
 const LaneForm<CascadeRun> kCascades[] = {
     {"two lanes", VARNOK_SIMD ? LaneSet::kSse2 : LaneSet::kScalar, RunStereoCascade},
 #if VARNOK_AVX2
     {"four lanes (AVX2)", LaneSet::kAvx2, RunQuadCascade},
+#endif
+#if VARNOK_AVX512
+    {"eight lanes (AVX-512)", LaneSet::kAvx512, RunOctCascade},
 #endif
 };
 

@@ -11,7 +11,7 @@ TEST(LaneSet, ChoiceTakesOnlyASetThatRunsHere)
   const LaneSet best = BestLaneSet();
   ASSERT_TRUE(LaneSetRuns(best));
   EXPECT_EQ(LaneSetForNewInstances(), best);
-  for (LaneSet set : {LaneSet::kScalar, LaneSet::kSse2, LaneSet::kAvx2})
+  for (LaneSet set : kAllLaneSets)
   {
     ChooseLaneSet(set);
     EXPECT_EQ(LaneSetForNewInstances(), LaneSetRuns(set) ? set : best) << LaneSetName(set);

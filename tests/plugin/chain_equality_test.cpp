@@ -376,7 +376,7 @@ TEST(ChainEquality, BlockWiseChainGivesTheReferenceLoopsBits)
   };
   // Every instruction set this build holds and this CPU runs.
   int setsRun = 0;
-  for (LaneSet lanes : {LaneSet::kScalar, LaneSet::kSse2, LaneSet::kAvx2})
+  for (LaneSet lanes : kAllLaneSets)
   {
     if (!LaneSetRuns(lanes)) continue;
     ++setsRun;

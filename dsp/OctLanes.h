@@ -59,8 +59,7 @@ struct OctLanes
     return {_mm512_or_pd(magnitude.v, _mm512_andnot_pd(y.v, _mm512_set1_pd(-0.0)))};
   }
 
-  friend void LookUpNeighbours(const double* table, OctLanes position, OctLanes& whole, OctLanes& at,
-                               OctLanes& next)
+  friend void LookUpNeighbours(const double* table, OctLanes position, OctLanes& whole, OctLanes& at, OctLanes& next)
   {
     // Non-negative, so taken as unsigned. Each lane's two neighbours are one
     // 16-byte load; the indices go through memory, which costs less than

@@ -124,7 +124,6 @@ struct OctStage
     }
     return v;
   }
-
 };
 
 // The down-samplers' results of two consecutive calls a and b (the odd
@@ -209,6 +208,7 @@ private:
         next16[i] = x16.Run<kEdge>(CallInput<i % 2, i % 2>(res8[i / 2], shaped[i / 2]), on16);
       });
     if (shapes)
+#pragma GCC unroll 4
       for (int k = 0; k < 4; ++k)
         nextShaped[k] = Shape(OctLanes::FromHalves(res16[2 * k].LowHalf(), res16[2 * k + 1].LowHalf()));
     if (on8)
@@ -246,8 +246,14 @@ private:
 
   OctLanes res2{0.0}, res4[2] = {OctLanes(0.0), OctLanes(0.0)};
   OctLanes res8[4] = {OctLanes(0.0), OctLanes(0.0), OctLanes(0.0), OctLanes(0.0)};
-  OctLanes res16[8] = {OctLanes(0.0), OctLanes(0.0), OctLanes(0.0), OctLanes(0.0),
-                       OctLanes(0.0), OctLanes(0.0), OctLanes(0.0), OctLanes(0.0)};
+  OctLanes res16[8] = {OctLanes(0.0),
+                       OctLanes(0.0),
+                       OctLanes(0.0),
+                       OctLanes(0.0),
+                       OctLanes(0.0),
+                       OctLanes(0.0),
+                       OctLanes(0.0),
+                       OctLanes(0.0)};
   OctLanes shaped[4] = {OctLanes(0.0), OctLanes(0.0), OctLanes(0.0), OctLanes(0.0)};
 
   OctStage<12> x2;

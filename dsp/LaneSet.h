@@ -9,14 +9,15 @@ enum class LaneSet
   kScalar,  // plain doubles (a build without SIMD lanes)
   kSse2,    // two doubles per register: the baseline of x86-64
   kAvx2,    // four doubles per register, where the CPU has AVX2
-  kAvx512   // the AVX2 forms, with the 16x cascade on eight doubles per
-            // register, where the CPU has AVX-512 F and DQ
+  kAvx512   // the AVX2 forms, with the 16x cascade and the 1x shaper on
+            // eight doubles per register, where the CPU has AVX-512 F and DQ
 };
 
 // Every set, the slowest first.
 inline constexpr LaneSet kAllLaneSets[] = {LaneSet::kScalar, LaneSet::kSse2, LaneSet::kAvx2, LaneSet::kAvx512};
 
-// Whether the set runs the AVX2 forms (the filter bank, the 1x shaper).
+// Whether the set runs the AVX2 forms (the filter bank; the 1x shaper and the
+// 16x cascade where it has no wider ones).
 constexpr bool UsesAvx2Forms(LaneSet set)
 {
   return set == LaneSet::kAvx2 || set == LaneSet::kAvx512;

@@ -6,6 +6,7 @@
 
 #include "dsp/FilterBankAvx2.h"
 #include "dsp/ShaperAvx2.h"
+#include "dsp/ShaperAvx512.h"
 #include "dsp/StereoShaper.h"
 #include "dsp/halfband/Cascade16xAvx2.h"
 #include "dsp/halfband/Cascade16xAvx512.h"
@@ -271,6 +272,9 @@ void VARNOKChain::Shape(int n, bool oversampled)
 {
   if (!oversampled)
   {
+#if VARNOK_AVX512
+    if (lanes == LaneSet::kAvx512) return ShapeFramesAvx512(driven, shaped, n);
+#endif
 #if VARNOK_AVX2
     if (UsesAvx2Forms(lanes)) return ShapeFramesAvx2(driven, shaped, n);
 #endif

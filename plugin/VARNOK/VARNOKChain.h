@@ -15,8 +15,9 @@
 //     the shaping (16x: the cascade as a wavefront over the piece's
 //     samples), each frame's corner coefficients and gain targets, the
 //     filter banks (a wavefront as well), the output; both channels at once
-//     as the two lanes of StereoLanes, and with the AVX2 lane set the
-//     shaper, the cascade and the banks on four lanes (the *Avx2 blocks);
+//     as the two lanes of StereoLanes, with the AVX2 lane set the shaper,
+//     the cascade and the banks on four lanes (the *Avx2 blocks), and with
+//     the AVX-512 set the shaper and the cascade on eight (*Avx512);
 //   per sample: the smoother advances, the drive gains, the shaper (or the
 //     16x cascade), the filter banks;
 //   per sub-sample (16x): the shaper between the half-band stages.
@@ -102,7 +103,7 @@ public:
   int OversamplingFactor() const { return overSamplerLeft ? int(overSamplerLeft->factor) : 0; }
 
   // The instruction set the chain runs on, as benchmarks print it: "SSE2",
-  // "AVX2" or "scalar".
+  // "AVX2", "AVX-512" or "scalar".
   const char* LanePath() const { return LaneSetName(lanes); }
 
 private:

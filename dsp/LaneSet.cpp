@@ -61,9 +61,31 @@ bool LaneSetRuns(LaneSet set)
   return false;
 }
 
+// The first CPUs with AVX-512 lower their clock while 512-bit arithmetic
+// runs, for the whole core and for milliseconds after it, which would slow
+// the host's other work on that core; those CPUs lack the VBMI2 extension
+// that later ones (with no such drop worth the name) have. So the AVX-512
+// set is taken by itself only with VBMI2; tests and benchmarks can still
+// choose it wherever it runs.
+namespace {
+bool Avx512Preferred()
+{
+#if VARNOK_AVX512
+  static const bool preferred = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512vbmi2") != 0;
+  }();
+  return preferred && LaneSetRuns(LaneSet::kAvx512);
+#else
+  return false;
+#endif
+}
+}  // namespace
+
 LaneSet BestLaneSet()
 {
-  for (LaneSet set : {LaneSet::kAvx512, LaneSet::kAvx2, LaneSet::kSse2})
+  if (Avx512Preferred()) return LaneSet::kAvx512;
+  for (LaneSet set : {LaneSet::kAvx2, LaneSet::kSse2})
     if (LaneSetRuns(set)) return set;
   return LaneSet::kScalar;
 }

@@ -29,7 +29,8 @@ const char* LaneSetName(LaneSet set);
 // Whether this build holds the set's code and this CPU can run it.
 bool LaneSetRuns(LaneSet set);
 
-// The fastest set that runs here.
+// The fastest set that runs here; AVX-512 only on a CPU that keeps its clock
+// while it runs (one with AVX-512 VBMI2).
 LaneSet BestLaneSet();
 
 // The set a new instance takes: the one chosen with ChooseLaneSet when it

@@ -36,12 +36,14 @@ TEST(ParamSharing, EditorChangeWaitsForTheRunningBlock)
   std::atomic<bool> inBlock{false}, editorStarted{false};
   double atStart = 0, atEnd = 0;
 
+  const IParam* const param = plug.GetParam(2);
+  ASSERT_NE(param, nullptr);
   std::thread audio([&] {
     RecursiveMutex::Lock lock(plug.GetMutex());
     inBlock = true;
-    atStart = plug.GetParam(2)->Value();
+    atStart = param->Value();
     while (!editorStarted) std::this_thread::yield();
-    for (int i = 0; i < 100000; ++i) atEnd = plug.GetParam(2)->Value();
+    for (int i = 0; i < 100000; ++i) atEnd = param->Value();
   });
   while (!inBlock) std::this_thread::yield();
   std::thread editor([&] {

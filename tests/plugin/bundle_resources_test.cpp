@@ -151,7 +151,11 @@ TEST_F(BundleResources, ModuleInfoSaysWhatTheFactorySays)
     EXPECT_EQ(entry["Class Flags"], c.classFlags);
     EXPECT_EQ(entry["Cardinality"], c.cardinality);
     std::string joined;
-    for (const json& sub : entry["Sub Categories"]) joined += (joined.empty() ? "" : "|") + sub.get<std::string>();
+    for (const json& sub : entry["Sub Categories"])
+    {
+      if (!joined.empty()) joined += '|';
+      joined += sub.get<std::string>();
+    }
     EXPECT_EQ(joined, Text(c.subCategories, sizeof c.subCategories));
     if (i == 0)
     {

@@ -194,7 +194,9 @@ std::vector<std::string> ScaleLabels(VARNOKDescription::Range range, bool signed
   for (int k = 0; k < 7; ++k)
   {
     const long v = std::lround(range.min + (range.max - range.min) * k / 6.0);
-    labels.push_back((signedPositive && v > 0 ? "+" : "") + std::to_string(v));
+    std::string label = std::to_string(v);
+    if (signedPositive && v > 0) label.insert(label.begin(), '+');
+    labels.push_back(label);
   }
   return labels;
 }

@@ -103,7 +103,7 @@ public:
   void OnMouseWheel(int x, int y, IMouseMod*, int d) override
   {
     Note("wheel", x, y);
-    mCalls.back() += " " + std::to_string(d);
+    mCalls.back().append(" ").append(std::to_string(d));
   }
   bool OnKeyDown(int x, int y, int key) override
   {

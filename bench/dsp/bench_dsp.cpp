@@ -156,49 +156,34 @@ void BM_StereoCascade16x(benchmark::State& state)
 BENCHMARK_TEMPLATE(BM_StereoCascade16x, ShapeLanesFn);
 BENCHMARK_TEMPLATE(BM_StereoCascade16x, IdentityLanesFn);
 
-#if VARNOK_AVX2
-// The same with the shaper on four lanes (AVX2), and the 1x shaper two frames
-// at a time, beside BM_StereoCascade16x<ShapeLanesFn> and BM_ShapeLanes.
-void BM_ShapedCascade16xAvx2(benchmark::State& state)
+// The same with the shaper on four lanes (AVX2) or eight (AVX-512), beside
+// BM_StereoCascade16x<ShapeLanesFn>.
+template <halfband::ShapedCascade16xRun run, LaneSet lanes>
+void BM_ShapedCascade16x(benchmark::State& state)
 {
-  if (!LaneSetRuns(LaneSet::kAvx2)) return state.SkipWithError("no AVX2 here");
+  if (!LaneSetRuns(lanes)) return state.SkipWithError("the CPU lacks the lane set");
   const std::vector<StereoLanes> in = MakeStereoInput(4.0);
   std::vector<StereoLanes> out(kBlock);
   OverSampler<double> left(OverSampler<double>::kFactor16x, true, 1);
   OverSampler<double> right(OverSampler<double>::kFactor16x, true, 1);
   for (auto _ : state)
   {
-    halfband::RunShapedCascade16xAvx2(
-        halfband::Cascade16xFilters::Of(left), halfband::Cascade16xFilters::Of(right), in.data(), out.data(), kBlock);
+    run(halfband::Cascade16xFilters::Of(left), halfband::Cascade16xFilters::Of(right), in.data(), out.data(), kBlock);
     benchmark::DoNotOptimize(out.data());
   }
   ReportPerSample(state);
 }
-BENCHMARK(BM_ShapedCascade16xAvx2);
+#if VARNOK_AVX2
+BENCHMARK_TEMPLATE(BM_ShapedCascade16x, halfband::RunShapedCascade16xAvx2, LaneSet::kAvx2)
+    ->Name("BM_ShapedCascade16xAvx2");
 #endif
-
 #if VARNOK_AVX512
-// The same on eight lanes (AVX-512).
-void BM_ShapedCascade16xAvx512(benchmark::State& state)
-{
-  if (!LaneSetRuns(LaneSet::kAvx512)) return state.SkipWithError("no AVX-512 here");
-  const std::vector<StereoLanes> in = MakeStereoInput(4.0);
-  std::vector<StereoLanes> out(kBlock);
-  OverSampler<double> left(OverSampler<double>::kFactor16x, true, 1);
-  OverSampler<double> right(OverSampler<double>::kFactor16x, true, 1);
-  for (auto _ : state)
-  {
-    halfband::RunShapedCascade16xAvx512(
-        halfband::Cascade16xFilters::Of(left), halfband::Cascade16xFilters::Of(right), in.data(), out.data(), kBlock);
-    benchmark::DoNotOptimize(out.data());
-  }
-  ReportPerSample(state);
-}
-BENCHMARK(BM_ShapedCascade16xAvx512);
+BENCHMARK_TEMPLATE(BM_ShapedCascade16x, halfband::RunShapedCascade16xAvx512, LaneSet::kAvx512)
+    ->Name("BM_ShapedCascade16xAvx512");
 #endif
 
 #if VARNOK_AVX2
-
+// The 1x shaper two frames at a time (AVX2), beside BM_ShapeLanes.
 void BM_ShapeFramesAvx2(benchmark::State& state)
 {
   if (!LaneSetRuns(LaneSet::kAvx2)) return state.SkipWithError("no AVX2 here");

@@ -36,6 +36,10 @@ struct Cascade16xFilters
   }
 };
 
+// The form of the wider shaped cascades' entry points.
+using ShapedCascade16xRun = void (*)(const Cascade16xFilters& left, const Cascade16xFilters& right,
+                                     const StereoLanes* in, StereoLanes* out, int n);
+
 #if VARNOK_AVX2
 void RunShapedCascade16xAvx2(const Cascade16xFilters& left, const Cascade16xFilters& right, const StereoLanes* in,
                              StereoLanes* out, int n);

@@ -244,17 +244,8 @@ private:
       for (int i = 0; i < 8; ++i) res16[i] = next16[i];
   }
 
-  OctLanes res2{0.0}, res4[2] = {OctLanes(0.0), OctLanes(0.0)};
-  OctLanes res8[4] = {OctLanes(0.0), OctLanes(0.0), OctLanes(0.0), OctLanes(0.0)};
-  OctLanes res16[8] = {OctLanes(0.0),
-                       OctLanes(0.0),
-                       OctLanes(0.0),
-                       OctLanes(0.0),
-                       OctLanes(0.0),
-                       OctLanes(0.0),
-                       OctLanes(0.0),
-                       OctLanes(0.0)};
-  OctLanes shaped[4] = {OctLanes(0.0), OctLanes(0.0), OctLanes(0.0), OctLanes(0.0)};
+  // Zero before the first step (value-initialised).
+  OctLanes res2{}, res4[2]{}, res8[4]{}, res16[8]{}, shaped[4]{};
 
   OctStage<12> x2;
   OctStage<4> x4;

@@ -217,31 +217,21 @@ void RunStereoCascade(OverSampler<double>& left, OverSampler<double>& right, con
   halfband::StereoCascade16x::Run(left, right, in, out, n, ShapeLanesFn{});
 }
 
-#if VARNOK_AVX2
-void RunQuadCascade(OverSampler<double>& left, OverSampler<double>& right, const StereoLanes* in, StereoLanes* out,
+// A wider cascade's entry point on the two oversamplers' filters.
+template <halfband::ShapedCascade16xRun run>
+void RunWideCascade(OverSampler<double>& left, OverSampler<double>& right, const StereoLanes* in, StereoLanes* out,
                     int n)
 {
-  halfband::RunShapedCascade16xAvx2(
-      halfband::Cascade16xFilters::Of(left), halfband::Cascade16xFilters::Of(right), in, out, n);
+  run(halfband::Cascade16xFilters::Of(left), halfband::Cascade16xFilters::Of(right), in, out, n);
 }
-#endif
-
-#if VARNOK_AVX512
-void RunOctCascade(OverSampler<double>& left, OverSampler<double>& right, const StereoLanes* in, StereoLanes* out,
-                   int n)
-{
-  halfband::RunShapedCascade16xAvx512(
-      halfband::Cascade16xFilters::Of(left), halfband::Cascade16xFilters::Of(right), in, out, n);
-}
-#endif
 
 const LaneForm<CascadeRun> kCascades[] = {
     {"two lanes", VARNOK_SIMD ? LaneSet::kSse2 : LaneSet::kScalar, RunStereoCascade},
 #if VARNOK_AVX2
-    {"four lanes (AVX2)", LaneSet::kAvx2, RunQuadCascade},
+    {"four lanes (AVX2)", LaneSet::kAvx2, RunWideCascade<halfband::RunShapedCascade16xAvx2>},
 #endif
 #if VARNOK_AVX512
-    {"eight lanes (AVX-512)", LaneSet::kAvx512, RunOctCascade},
+    {"eight lanes (AVX-512)", LaneSet::kAvx512, RunWideCascade<halfband::RunShapedCascade16xAvx512>},
 #endif
 };
 

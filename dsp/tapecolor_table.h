@@ -88,13 +88,12 @@ static_assert(shaper_detail::SameCurve(clippingtable[0], clippingtable[1]),
 static_assert(shaper_detail::NoSignBit(clippingtable[0]), "Shape assumes no entry has its sign bit set");
 static_assert(clippingtable[0].count == 100, "the position clamp in Shape assumes 100 entries");
 
-// The shaper on any lane type (a plain double, StereoLanes, ...). Pure; every
-// value (NaN and infinities included) gives a finite result whose sign is
-// opposite to the input's sign bit.
+// Shape in two steps: the table position of y, then the curve there. Shape(y)
+// is ShapeAtPosition(y, ShapePosition(y)); a caller may take the first step
+// early, so that its division overlaps other work.
 template <class V>
-inline V Shape(V y)
+inline V ShapePosition(V y)
 {
-  using shaper_detail::kWideCurve;
   const ShaperTable& table = clippingtable[0];
   const V a = Abs(y);
   const V u = a / (a + V(3.0));  // NaN for an infinite or NaN input
@@ -105,7 +104,13 @@ inline V Shape(V y)
   // interpolation in between. Clamping p to 0..99 (a NaN becomes 0) gives the
   // same values: at 0 and at 99 the fraction is 0, and next * 0 + 1 * at is
   // at exactly (next is finite: the last entry repeats past the end).
-  const V position = MinOrSecond(MaxOrSecond(p, V(0.0)), V(static_cast<double>(table.count - 1)));
+  return MinOrSecond(MaxOrSecond(p, V(0.0)), V(static_cast<double>(table.count - 1)));
+}
+
+template <class V>
+inline V ShapeAtPosition(V y, V position)
+{
+  using shaper_detail::kWideCurve;
   V whole, at, next;
   LookUpNeighbours(kWideCurve.values, position, whole, at, next);
   const V frac = position - whole;
@@ -113,6 +118,15 @@ inline V Shape(V y)
 
   // v's own sign bit is clear: the entries and both weights are +0 or more.
   return SignOppositeTo(v, y);
+}
+
+// The shaper on any lane type (a plain double, StereoLanes, ...). Pure; every
+// value (NaN and infinities included) gives a finite result whose sign is
+// opposite to the input's sign bit.
+template <class V>
+inline V Shape(V y)
+{
+  return ShapeAtPosition(y, ShapePosition(y));
 }
 
 // Shapes one sample.

@@ -170,6 +170,9 @@ private:
   struct Buffers
   {
     QuadLanes up2Out, up4Out[2], up8Out[4], up16Out[8], shaped[8], down16Out[4], down8Out[2], down4Out;
+    // ShapePosition of each up16Out, taken as soon as it is written so that
+    // the shaper's division overlaps the rest of the step.
+    QuadLanes positions[8];
   };
 
   // Step t of the wavefront; has(sample) tells whether a stage that is at
@@ -195,13 +198,15 @@ private:
       if (down16Runs) b.down16Out[k] = down16.DownTwice(b.shaped[2 * k], b.shaped[2 * k + 1]);
       if (shaperRuns)
       {
-        b.shaped[2 * k] = Shape(b.up16Out[2 * k]);
-        b.shaped[2 * k + 1] = Shape(b.up16Out[2 * k + 1]);
+        b.shaped[2 * k] = ShapeAtPosition(b.up16Out[2 * k], b.positions[2 * k]);
+        b.shaped[2 * k + 1] = ShapeAtPosition(b.up16Out[2 * k + 1], b.positions[2 * k + 1]);
       }
       if (up16Runs)
       {
         b.up16Out[2 * k] = up16.Up(b.up8Out[k].LowPairTwice());
         b.up16Out[2 * k + 1] = up16.Up(b.up8Out[k].HighPairTwice());
+        b.positions[2 * k] = ShapePosition(b.up16Out[2 * k]);
+        b.positions[2 * k + 1] = ShapePosition(b.up16Out[2 * k + 1]);
       }
     }
     if (has(t - W::kUpLag[2]))

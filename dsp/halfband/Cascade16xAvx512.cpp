@@ -210,7 +210,8 @@ private:
     if (shapes)
 #pragma GCC unroll 4
       for (int k = 0; k < 4; ++k)
-        nextShaped[k] = Shape(OctLanes::FromHalves(res16[2 * k].LowHalf(), res16[2 * k + 1].LowHalf()));
+        nextShaped[k] =
+            ShapeAtPosition(OctLanes::FromHalves(res16[2 * k].LowHalf(), res16[2 * k + 1].LowHalf()), positions[k]);
     if (on8)
       ForEachConstant(std::make_integer_sequence<int, 4>{}, [&]<int j>() {
         const OctLanes down = _mm512_castpd256_pd512(CombineDown(res16[2 * j], res16[2 * j + 1]));
@@ -241,11 +242,18 @@ private:
     if (shapes)
       for (int k = 0; k < 4; ++k) shaped[k] = nextShaped[k];
     if (on16)
+    {
       for (int i = 0; i < 8; ++i) res16[i] = next16[i];
+        // The next step's shaper positions, taken as soon as res16 holds the
+        // values, so that the division overlaps the rest of this step.
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k)
+        positions[k] = ShapePosition(OctLanes::FromHalves(res16[2 * k].LowHalf(), res16[2 * k + 1].LowHalf()));
+    }
   }
 
   // Zero before the first step (value-initialised).
-  OctLanes res2{}, res4[2]{}, res8[4]{}, res16[8]{}, shaped[4]{};
+  OctLanes res2{}, res4[2]{}, res8[4]{}, res16[8]{}, shaped[4]{}, positions[4]{};
 
   OctStage<12> x2;
   OctStage<4> x4;

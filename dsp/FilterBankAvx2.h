@@ -12,4 +12,10 @@
 #if VARNOK_AVX2
 void ProcessFilterBankRunAvx2(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out, int n,
                               const StereoFilterBank::Coefs* const* coefs, const StereoLanes* gainTargets);
+
+// The same with one set of coefficients and one gain target for every frame:
+// ProcessFilterBankRunAvx2 with coefs[i] == &coefs and gainTargets[i] ==
+// gainTarget for all i, to the last bit.
+void ProcessHeldFilterBankRunAvx2(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out,
+                                  int n, const StereoFilterBank::Coefs& coefs, const StereoLanes& gainTarget);
 #endif

@@ -73,6 +73,30 @@ public:
   void ProcessRun(const StereoLanes* x, StereoLanes* out, int n, const Coefs* const* coefs,
                   const StereoLanes* gainTargets)
   {
+    Run(
+        x,
+        out,
+        n,
+        [coefs](int frame) -> const Coefs& { return *coefs[frame]; },
+        [gainTargets](int frame) { return gainTargets[frame]; });
+  }
+
+  // ProcessRun with coefs[i] == &coefs and gainTargets[i] == gainTarget for
+  // every frame (parameters at rest), to the last bit.
+  void ProcessHeldRun(const StereoLanes* x, StereoLanes* out, int n, const Coefs& coefs, StereoLanes gainTarget)
+  {
+    Run(
+        x, out, n, [&coefs](int) -> const Coefs& { return coefs; }, [gainTarget](int) { return gainTarget; });
+  }
+
+private:
+  using Section = FilterSection<StereoLanes>;
+
+  // coefsAt(frame), gainTargetAt(frame): the frame's coefficients and gain
+  // target.
+  template <class CoefsAt, class GainTargetAt>
+  void Run(const StereoLanes* x, StereoLanes* out, int n, CoefsAt coefsAt, GainTargetAt gainTargetAt)
+  {
     // inputs of section k + 1 of each chain, per frame in flight (slot k
     // holds frame t - k - 1 after step t); the last slot holds the chains'
     // sums.
@@ -82,15 +106,15 @@ public:
       const int last = t - kOutputLag;
       if (last >= 0 && last < n)
       {
-        const StereoLanes norm4 = coefs[last]->norm[kSections - 1];
-        Steps::Follow(envelope, boostGain, follow[kSections], norm4, gainTargets[last]);
+        const StereoLanes norm4 = coefsAt(last).norm[kSections - 1];
+        Steps::Follow(envelope, boostGain, follow[kSections], norm4, gainTargetAt(last));
         out[last] = Steps::Output(high[kSections], low[kSections], norm4, boostGain, envelope);
       }
       for (int section = kSections - 1; section >= 0; --section)
       {
         const int frame = t - kSectionLag - section;
         if (frame < 0 || frame >= n) continue;
-        const Coefs& c = *coefs[frame];
+        const Coefs& c = coefsAt(frame);
         follow[section + 1] =
             Steps::SectionOutput(Steps::LowPassSum(followChain[section], follow[section], c, section), c, section);
         high[section + 1] =
@@ -111,9 +135,6 @@ public:
       }
     }
   }
-
-private:
-  using Section = FilterSection<StereoLanes>;
 
   static Section LoadSection(const VARNOK_COEFFS::SectionState& l, const VARNOK_COEFFS::SectionState& r)
   {

@@ -232,6 +232,26 @@ void BM_StereoFilterBankRun(benchmark::State& state)
 }
 BENCHMARK(BM_StereoFilterBankRun);
 
+// The same with the one set of coefficients and gain target handed over
+// once, as the chain does while the parameters rest.
+void BM_HeldStereoFilterBankRun(benchmark::State& state)
+{
+  StereoFilterBank bank;
+  RunFilterBanks(state,
+                 [&bank](VARNOK_COEFFS& left,
+                         VARNOK_COEFFS& right,
+                         const StereoLanes* in,
+                         StereoLanes* out,
+                         int n,
+                         const StereoFilterBank::Coefs* const* coefs,
+                         const StereoLanes* gains) {
+                   bank.Load(left, right);
+                   bank.ProcessHeldRun(in, out, n, *coefs[0], gains[0]);
+                   bank.Store(left, right);
+                 });
+}
+BENCHMARK(BM_HeldStereoFilterBankRun);
+
 #if VARNOK_AVX2
 // The same on four lanes (AVX2).
 void BM_FilterBankRunAvx2(benchmark::State& state)
@@ -240,6 +260,23 @@ void BM_FilterBankRunAvx2(benchmark::State& state)
   RunFilterBanks(state, ProcessFilterBankRunAvx2);
 }
 BENCHMARK(BM_FilterBankRunAvx2);
+
+// The same with the one set of coefficients and gain target handed over
+// once, as the chain does while the parameters rest.
+void BM_HeldFilterBankRunAvx2(benchmark::State& state)
+{
+  if (!LaneSetRuns(LaneSet::kAvx2)) return state.SkipWithError("no AVX2 here");
+  RunFilterBanks(
+      state,
+      [](VARNOK_COEFFS& left,
+         VARNOK_COEFFS& right,
+         const StereoLanes* in,
+         StereoLanes* out,
+         int n,
+         const StereoFilterBank::Coefs* const* coefs,
+         const StereoLanes* gains) { ProcessHeldFilterBankRunAvx2(left, right, in, out, n, *coefs[0], gains[0]); });
+}
+BENCHMARK(BM_HeldFilterBankRunAvx2);
 #endif
 
 // Per call: the corner coefficients of one channel, and of both channels at

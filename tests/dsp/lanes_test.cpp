@@ -87,7 +87,8 @@ void ExpectSameCoefs(const VARNOK_COEFFS::ChainCoefs& scalar, const StereoFilter
 }
 
 // The lane filter banks: two lanes (StereoFilterBank) and, where the CPU has
-// AVX2, four.
+// AVX2, four; each per frame and held (one set of coefficients and one gain
+// target for the whole run, handed over as coefs[0] and gainTargets[0]).
 using BankRun = void (*)(VARNOK_COEFFS&, VARNOK_COEFFS&, const StereoLanes*, StereoLanes*, int,
                          const StereoFilterBank::Coefs* const*, const StereoLanes*);
 
@@ -100,6 +101,23 @@ void RunStereoBank(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes*
   bank.Store(left, right);
 }
 
+void RunHeldStereoBank(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out, int n,
+                       const StereoFilterBank::Coefs* const* coefs, const StereoLanes* gainTargets)
+{
+  StereoFilterBank bank;
+  bank.Load(left, right);
+  bank.ProcessHeldRun(x, out, n, *coefs[0], gainTargets[0]);
+  bank.Store(left, right);
+}
+
+#if VARNOK_AVX2
+void RunHeldQuadBank(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out, int n,
+                     const StereoFilterBank::Coefs* const* coefs, const StereoLanes* gainTargets)
+{
+  ProcessHeldFilterBankRunAvx2(left, right, x, out, n, *coefs[0], gainTargets[0]);
+}
+#endif
+
 // A lane form of a block: its name, the set the CPU must run, the call.
 template <class Run>
 struct LaneForm
@@ -107,18 +125,21 @@ struct LaneForm
   const char* name;
   LaneSet lanes;
   Run run;
+  bool held = false;  // only for runs whose frames share their coefficients and gain targets
 };
 
 const LaneForm<BankRun> kBanks[] = {
     {"two lanes", VARNOK_SIMD ? LaneSet::kSse2 : LaneSet::kScalar, RunStereoBank},
+    {"two lanes, held", VARNOK_SIMD ? LaneSet::kSse2 : LaneSet::kScalar, RunHeldStereoBank, true},
 #if VARNOK_AVX2
     {"four lanes (AVX2)", LaneSet::kAvx2, ProcessFilterBankRunAvx2},
+    {"four lanes (AVX2), held", LaneSet::kAvx2, RunHeldQuadBank, true},
 #endif
 };
 
 // Per case: the rate, the two channels' corners (gliding, or held for a few
 // frames or a whole block, so that frames share their coefficients as the
-// chain's do) and boosts.
+// chain's do) and boosts (gliding, or held per block).
 TEST(StereoFilterBankBlocks, EachBlockGivesTheScalarBanksBits)
 {
   struct Case
@@ -127,17 +148,20 @@ TEST(StereoFilterBankBlocks, EachBlockGivesTheScalarBanksBits)
     double rate;
     int hold;  // frames that share one corner (and one set of coefficients); 0: a whole block
     bool withNonFinite;
+    bool boostHeld = false;  // one boost per block
   } const cases[] = {
       {"44100, corner held per block", 44100.0, 0, false},
       {"48000, gliding corner", 48000.0, 1, false},
       {"96000, corner held for 3 frames", 96000.0, 3, false},
       {"192000, gliding, non-finite input", 192000.0, 1, true},
       {"22050, held, non-finite input", 22050.0, 0, true},
+      {"44100, corner and boost held per block", 44100.0, 0, false, true},
+      {"96000, corner and boost held per block, non-finite input", 96000.0, 0, true, true},
   };
   for (const auto& kind : kBanks)
     for (const Case& c : cases)
     {
-      if (!LaneSetRuns(kind.lanes)) continue;
+      if (!LaneSetRuns(kind.lanes) || (kind.held && !(c.hold == 0 && c.boostHeld))) continue;
       SCOPED_TRACE(kind.name);
       SCOPED_TRACE(c.name);
       VARNOK_COEFFS laneLeft, laneRight, left, right;
@@ -157,8 +181,9 @@ TEST(StereoFilterBankBlocks, EachBlockGivesTheScalarBanksBits)
           const bool newCorner = i == 0 || (c.hold && frame % c.hold == 0);
           const double fLeft = 60.0 + 60.0 * (1.0 + std::sin(0.013 * at));
           const double fRight = 180.0 - 50.0 * (1.0 + std::cos(0.007 * at));
-          const double bLeft = -16.0 + 48.0 * (0.5 + 0.5 * std::sin(0.003 * frame));
-          const double bRight = 32.0 - 40.0 * (0.5 + 0.5 * std::sin(0.002 * frame));
+          const double glide = c.boostHeld ? 50.0 * block : frame;
+          const double bLeft = -16.0 + 48.0 * (0.5 + 0.5 * std::sin(0.003 * glide));
+          const double bRight = 32.0 - 40.0 * (0.5 + 0.5 * std::sin(0.002 * glide));
           const double xLeft = Input(0, frame, c.withNonFinite), xRight = Input(1, frame, c.withNonFinite);
 
           coefs[size_t(i)] = StereoFilterBank::CornerCoefs(laneLeft, laneRight, fLeft, fRight);

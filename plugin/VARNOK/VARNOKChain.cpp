@@ -176,10 +176,12 @@ void VARNOKChain::ProcessPiece(const double* const* inputs, double* const* outpu
 {
   // Read every input sample before writing any output: the host may process
   // in place.
-  for (int i = 0; i < n; ++i)
-    input[i] = StereoLanes::Make(FiniteOrZero(inputs[0][offset + i]), FiniteOrZero(inputs[1][offset + i]));
+  const double* inLeft = inputs[0] + offset;
+  const double* inRight = inputs[1] + offset;
+  if (!RunSmoothers(n, targets, oversampled, bypass == 1))
+    return ProcessRestingPiece(inLeft, inRight, outputs[0] + offset, outputs[1] + offset, n, oversampled, bypass);
 
-  RunSmoothers(n, targets, oversampled, bypass == 1);
+  for (int i = 0; i < n; ++i) input[i] = StereoLanes::Make(FiniteOrZero(inLeft[i]), FiniteOrZero(inRight[i]));
 
   const StereoLanes offsetLanes = StereoLanes::Splat(kOffset);
   for (int i = 0; i < n; ++i)
@@ -204,21 +206,70 @@ void VARNOKChain::ProcessPiece(const double* const* inputs, double* const* outpu
     }
   }
   else if (bypass == 0)
+    WriteBypassed(left, right, n);
+}
+
+// Bypass 0: the guarded input minus the offset.
+void VARNOKChain::WriteBypassed(double* left, double* right, int n) const
+{
+  const StereoLanes offsetLanes = StereoLanes::Splat(kOffset);
+  for (int i = 0; i < n; ++i)
   {
+    const StereoLanes out = input[i] - offsetLanes;
+    left[i] = out.Left();
+    right[i] = out.Right();
+  }
+}
+
+// The piece while every smoother rests: each consumer sees the smoother's
+// state on every frame, so the drive gain, the banks' coefficients and gain
+// target and the output gain are the same for the whole piece, and each is
+// looked up once (the kept results end as the per-frame look-ups leave them).
+void VARNOKChain::ProcessRestingPiece(const double* inLeft, const double* inRight, double* left, double* right, int n,
+                                      bool oversampled, int bypass)
+{
+  const StereoLanes offsetLanes = StereoLanes::Splat(kOffset);
+  const StereoLanes drive = StereoLanes::Splat(DriveGain(boostSmoother.state));
+  if (bypass == 0)
     for (int i = 0; i < n; ++i)
     {
-      const StereoLanes out = input[i] - offsetLanes;
+      input[i] = StereoLanes::Make(FiniteOrZero(inLeft[i]), FiniteOrZero(inRight[i]));
+      driven[i] = drive * (input[i] + offsetLanes);
+    }
+  else
+    for (int i = 0; i < n; ++i)
+      driven[i] = drive * (StereoLanes::Make(FiniteOrZero(inLeft[i]), FiniteOrZero(inRight[i])) + offsetLanes);
+
+  Shape(n, oversampled);
+
+  const double frequency = frequencySmoother.state;
+  const double frequencies[2] = {frequency, frequency};
+  const StereoFilterBank::Coefs& coefs = cornerCoefs.Get(frequencies, [this, frequency] {
+    return StereoFilterBank::CornerCoefs(bankLeft, bankRight, frequency, frequency);
+  });
+  RunHeldBanks(n, coefs, StereoLanes::Splat(GainTarget(boostSmoother.state)));
+
+  if (bypass == 1)
+  {
+    const StereoLanes makeUp = StereoLanes::Splat(kMakeUp);
+    const StereoLanes gain = StereoLanes::Splat(outputSmoother.state);
+    for (int i = 0; i < n; ++i)
+    {
+      const StereoLanes out = gain * ((bankOut[i] - offsetLanes) * makeUp);
       left[i] = out.Left();
       right[i] = out.Right();
     }
   }
+  else if (bypass == 0)
+    WriteBypassed(left, right, n);
 }
 
 // The values each consumer sees, per frame. Boost: direct drives 0 and 1,
 // oversampled drives 0 and 1, bank boosts 0 and 1; the mode's pair of drives
 // is kept, the other pair only advances. Frequency: banks 0 and 1. Output
-// (while it runs): outputs 0 and 1.
-void VARNOKChain::RunSmoothers(int n, const Targets& targets, bool oversampled, bool outputRuns)
+// (while it runs): outputs 0 and 1. False when every smoother rests: then
+// nothing is written (each value is the smoother's state).
+bool VARNOKChain::RunSmoothers(int n, const Targets& targets, bool oversampled, bool outputRuns)
 {
   double* const boostRuns[6] = {oversampled ? nullptr : driveBoost[0],
                                 oversampled ? nullptr : driveBoost[1],
@@ -231,11 +282,11 @@ void VARNOKChain::RunSmoothers(int n, const Targets& targets, bool oversampled, 
   SmootherRun boost(boostSmoother, targets.boost, true);
   SmootherRun frequency(frequencySmoother, targets.frequency, true);
   SmootherRun output(outputSmoother, targets.outputGain, outputRuns);
+  if (!boost.moves && !frequency.moves && !output.moves) return false;
 
   if (!boost.moves) FillResting(boost.state, n, boostRuns);
   if (!frequency.moves) FillResting(frequency.state, n, frequencyRuns);
   if (outputRuns && !output.moves) FillResting(output.state, n, outputRunsTo);
-  if (!boost.moves && !frequency.moves && !output.moves) return;
 
   for (int i = 0; i < n; ++i)
   {
@@ -253,6 +304,7 @@ void VARNOKChain::RunSmoothers(int n, const Targets& targets, bool oversampled, 
   boostSmoother.state = boost.state;
   frequencySmoother.state = frequency.state;
   outputSmoother.state = output.state;
+  return true;
 }
 
 void VARNOKChain::RunBanks(int n)
@@ -263,6 +315,17 @@ void VARNOKChain::RunBanks(int n)
 #endif
   stereoBank.Load(bankLeft, bankRight);
   stereoBank.ProcessRun(shaped, bankOut, n, bankCoefs, bankGainTargets);
+  stereoBank.Store(bankLeft, bankRight);
+}
+
+void VARNOKChain::RunHeldBanks(int n, const StereoFilterBank::Coefs& coefs, StereoLanes gainTarget)
+{
+#if VARNOK_AVX2
+  if (UsesAvx2Forms(lanes))
+    return ProcessHeldFilterBankRunAvx2(bankLeft, bankRight, shaped, bankOut, n, coefs, gainTarget);
+#endif
+  stereoBank.Load(bankLeft, bankRight);
+  stereoBank.ProcessHeldRun(shaped, bankOut, n, coefs, gainTarget);
   stereoBank.Store(bankLeft, bankRight);
 }
 

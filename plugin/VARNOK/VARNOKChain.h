@@ -42,7 +42,8 @@
 // - The drive gain, the bank's corner coefficients and its gain target are
 //   pure functions of the smoothed values (and the rate), so each is kept
 //   as a KeptResult: while a smoother rests (static parameters), no pow or
-//   tan runs.
+//   tan runs. A piece over which all three rest looks each up once and runs
+//   the banks on that one set of coefficients and gain target.
 // - Mode values are read once per block; a value another thread writes
 //   mid-block takes effect at the next block.
 #include <cstdint>
@@ -109,11 +110,15 @@ public:
 private:
   void ProcessPiece(const double* const* inputs, double* const* outputs, int offset, int n, const Targets& targets,
                     bool oversampled, int bypass);
-  void RunSmoothers(int n, const Targets& targets, bool oversampled, bool outputRuns);
+  void ProcessRestingPiece(const double* inLeft, const double* inRight, double* left, double* right, int n,
+                           bool oversampled, int bypass);
+  void WriteBypassed(double* left, double* right, int n) const;
+  bool RunSmoothers(int n, const Targets& targets, bool oversampled, bool outputRuns);
   void Shape(int n, bool oversampled);
   double DriveGain(double boost);
   void PrepareBankRun(int n);
   void RunBanks(int n);
+  void RunHeldBanks(int n, const StereoFilterBank::Coefs& coefs, StereoLanes gainTarget);
   double GainTarget(double boost);
 
   LaneSet lanes;

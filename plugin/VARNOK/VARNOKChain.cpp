@@ -41,18 +41,30 @@ bool Moves(const OnePoleSmoother& s, double target)
   return Bits(s.state * s.feedback + target * s.inputWeight) != Bits(s.state);
 }
 
+template <int perFrame>
+void FillResting(double state, int n, double* const (&runs)[perFrame])
+{
+  for (double* run : runs)
+    if (run)
+      for (int i = 0; i < n; ++i) run[i] = state;
+}
+
+}  // namespace
+
 // One smoother's advances over a piece, on a local copy of its state (the
 // caller stores it back), so that the three smoothers' advances in one loop
 // overlap instead of each waiting on a store.
-struct SmootherRun
+struct VARNOKChain::SmootherRun
 {
   const OnePoleSmoother& s;
+  bool runs;  // the Output smoother only while Bypass is 1
   bool moves;
   double state;
   double weightedTarget;  // target * inputWeight, the same product every advance
 
   SmootherRun(const OnePoleSmoother& smoother, double target, bool active)
     : s(smoother),
+      runs(active),
       moves(active && Moves(smoother, target)),
       state(smoother.state),
       weightedTarget(target * smoother.inputWeight)
@@ -65,16 +77,6 @@ struct SmootherRun
     return state;
   }
 };
-
-template <int perFrame>
-void FillResting(double state, int n, double* const (&runs)[perFrame])
-{
-  for (double* run : runs)
-    if (run)
-      for (int i = 0; i < n; ++i) run[i] = state;
-}
-
-}  // namespace
 
 // The chain calls Process one host sample at a time, which reads at most the
 // first 16 entries of each buffer: sized for single samples, not for blocks.
@@ -115,32 +117,27 @@ inline double VARNOKChain::DriveGain(double boost)
   return driveGain.Get({boost}, [boost] { return std::pow(10.0, (boost / 10.0) / 20.0); });
 }
 
-// Each frame's corner coefficients and gain target for the filter banks. A
-// frame whose smoothed frequencies have the bit patterns of the frame before
-// shares its coefficients; new ones are computed straight into the piece's
-// list, and the last of them is kept for the next piece.
-void VARNOKChain::PrepareBankRun(int n)
+// Frame i's corner coefficients and gain target for the filter banks. A frame
+// whose smoothed frequencies have the bit patterns of the frame before shares
+// its coefficients; new ones are computed straight into the piece's list
+// (stored sets so far, current the last), and the last of them is kept for
+// the next piece (FinishBankRun).
+inline void VARNOKChain::PrepareBankFrame(int i, int& stored, const StereoFilterBank::Coefs*& current)
 {
-  const StereoFilterBank::Coefs* current = nullptr;
-  int stored = 0;
-  for (int i = 0; i < n; ++i)
+  const double frequencies[2] = {bankFrequency[0][i], bankFrequency[1][i]};
+  if (!cornerCoefs.Holds(frequencies))
   {
-    const double frequencies[2] = {bankFrequency[0][i], bankFrequency[1][i]};
-    if (!cornerCoefs.Holds(frequencies))
-    {
-      pieceCoefs[stored] = StereoFilterBank::CornerCoefs(bankLeft, bankRight, frequencies[0], frequencies[1]);
-      current = &pieceCoefs[stored++];
-      cornerCoefs.KeepFor(frequencies);
-    }
-    else if (!current)
-    {
-      pieceCoefs[stored] = cornerCoefs.Stored();
-      current = &pieceCoefs[stored++];
-    }
-    bankCoefs[i] = current;
-    bankGainTargets[i] = StereoLanes::Make(GainTarget(bankBoost[0][i]), GainTarget(bankBoost[1][i]));
+    pieceCoefs[stored] = StereoFilterBank::CornerCoefs(bankLeft, bankRight, frequencies[0], frequencies[1]);
+    current = &pieceCoefs[stored++];
+    cornerCoefs.KeepFor(frequencies);
   }
-  if (current) cornerCoefs.Stored() = *current;
+  else if (!current)
+  {
+    pieceCoefs[stored] = cornerCoefs.Stored();
+    current = &pieceCoefs[stored++];
+  }
+  bankCoefs[i] = current;
+  bankGainTargets[i] = StereoLanes::Make(GainTarget(bankBoost[0][i]), GainTarget(bankBoost[1][i]));
 }
 
 inline double VARNOKChain::GainTarget(double boost)
@@ -167,8 +164,12 @@ void VARNOKChain::Process(const double* const* inputs, double* const* outputs, i
 
   // A finite sample near the largest double can still overflow inside the
   // 16x cascade; a cascade left non-finite would stay silent for good.
-  overSamplerLeft->ClearNonFiniteState();
-  overSamplerRight->ClearNonFiniteState();
+  // At 1x the cascades do not run (and a flip to 1x clears them).
+  if (oversampled)
+  {
+    overSamplerLeft->ClearNonFiniteState();
+    overSamplerRight->ClearNonFiniteState();
+  }
 }
 
 void VARNOKChain::ProcessPiece(const double* const* inputs, double* const* outputs, int offset, int n,
@@ -178,18 +179,19 @@ void VARNOKChain::ProcessPiece(const double* const* inputs, double* const* outpu
   // in place.
   const double* inLeft = inputs[0] + offset;
   const double* inRight = inputs[1] + offset;
-  if (!RunSmoothers(n, targets, oversampled, bypass == 1))
+  SmootherRun boost(boostSmoother, targets.boost, true);
+  SmootherRun frequency(frequencySmoother, targets.frequency, true);
+  SmootherRun output(outputSmoother, targets.outputGain, bypass == 1);
+  if (!boost.moves && !frequency.moves && !output.moves)
     return ProcessRestingPiece(inLeft, inRight, outputs[0] + offset, outputs[1] + offset, n, oversampled, bypass);
 
-  for (int i = 0; i < n; ++i) input[i] = StereoLanes::Make(FiniteOrZero(inLeft[i]), FiniteOrZero(inRight[i]));
+  RunMovingFrames(inLeft, inRight, n, boost, frequency, output, oversampled);
+  boostSmoother.state = boost.state;
+  frequencySmoother.state = frequency.state;
+  outputSmoother.state = output.state;
 
   const StereoLanes offsetLanes = StereoLanes::Splat(kOffset);
-  for (int i = 0; i < n; ++i)
-    driven[i] = StereoLanes::Make(DriveGain(driveBoost[0][i]), DriveGain(driveBoost[1][i])) * (input[i] + offsetLanes);
-
   Shape(n, oversampled);
-
-  PrepareBankRun(n);
   RunBanks(n);
 
   double* left = outputs[0] + offset;
@@ -264,12 +266,16 @@ void VARNOKChain::ProcessRestingPiece(const double* inLeft, const double* inRigh
     WriteBypassed(left, right, n);
 }
 
-// The values each consumer sees, per frame. Boost: direct drives 0 and 1,
-// oversampled drives 0 and 1, bank boosts 0 and 1; the mode's pair of drives
-// is kept, the other pair only advances. Frequency: banks 0 and 1. Output
-// (while it runs): outputs 0 and 1. False when every smoother rests: then
-// nothing is written (each value is the smoother's state).
-bool VARNOKChain::RunSmoothers(int n, const Targets& targets, bool oversampled, bool outputRuns)
+// A piece over which a smoother moves, frame by frame: the guarded inputs,
+// the values each consumer sees, the drive, and the banks' coefficients and
+// gain targets. In one loop, so that the smoothers' advances (each waits on
+// the one before) overlap the pow and tan calls of the frames around them.
+// Boost: direct drives 0 and 1, oversampled drives 0 and 1, bank boosts 0 and
+// 1; the mode's pair of drives is kept, the other pair only advances.
+// Frequency: banks 0 and 1. Output (while it runs): outputs 0 and 1. A
+// resting smoother's values are its state.
+void VARNOKChain::RunMovingFrames(const double* inLeft, const double* inRight, int n, SmootherRun& boost,
+                                  SmootherRun& frequency, SmootherRun& output, bool oversampled)
 {
   double* const boostRuns[6] = {oversampled ? nullptr : driveBoost[0],
                                 oversampled ? nullptr : driveBoost[1],
@@ -279,15 +285,13 @@ bool VARNOKChain::RunSmoothers(int n, const Targets& targets, bool oversampled, 
                                 bankBoost[1]};
   double* const frequencyRuns[2] = {bankFrequency[0], bankFrequency[1]};
   double* const outputRunsTo[2] = {outputGain[0], outputGain[1]};
-  SmootherRun boost(boostSmoother, targets.boost, true);
-  SmootherRun frequency(frequencySmoother, targets.frequency, true);
-  SmootherRun output(outputSmoother, targets.outputGain, outputRuns);
-  if (!boost.moves && !frequency.moves && !output.moves) return false;
-
   if (!boost.moves) FillResting(boost.state, n, boostRuns);
   if (!frequency.moves) FillResting(frequency.state, n, frequencyRuns);
-  if (outputRuns && !output.moves) FillResting(output.state, n, outputRunsTo);
+  if (output.runs && !output.moves) FillResting(output.state, n, outputRunsTo);
 
+  const StereoLanes offsetLanes = StereoLanes::Splat(kOffset);
+  int stored = 0;
+  const StereoFilterBank::Coefs* current = nullptr;
   for (int i = 0; i < n; ++i)
   {
     if (boost.moves)
@@ -300,11 +304,12 @@ bool VARNOKChain::RunSmoothers(int n, const Targets& targets, bool oversampled, 
       for (int k = 0; k < 2; ++k) frequencyRuns[k][i] = frequency.Advance();
     if (output.moves)
       for (int k = 0; k < 2; ++k) outputRunsTo[k][i] = output.Advance();
+
+    input[i] = StereoLanes::Make(FiniteOrZero(inLeft[i]), FiniteOrZero(inRight[i]));
+    driven[i] = StereoLanes::Make(DriveGain(driveBoost[0][i]), DriveGain(driveBoost[1][i])) * (input[i] + offsetLanes);
+    PrepareBankFrame(i, stored, current);
   }
-  boostSmoother.state = boost.state;
-  frequencySmoother.state = frequency.state;
-  outputSmoother.state = output.state;
-  return true;
+  if (current) cornerCoefs.Stored() = *current;
 }
 
 void VARNOKChain::RunBanks(int n)

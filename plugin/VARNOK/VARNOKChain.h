@@ -113,10 +113,12 @@ private:
   void ProcessRestingPiece(const double* inLeft, const double* inRight, double* left, double* right, int n,
                            bool oversampled, int bypass);
   void WriteBypassed(double* left, double* right, int n) const;
-  bool RunSmoothers(int n, const Targets& targets, bool oversampled, bool outputRuns);
+  struct SmootherRun;
+  void RunMovingFrames(const double* inLeft, const double* inRight, int n, SmootherRun& boost, SmootherRun& frequency,
+                       SmootherRun& output, bool oversampled);
   void Shape(int n, bool oversampled);
   double DriveGain(double boost);
-  void PrepareBankRun(int n);
+  void PrepareBankFrame(int i, int& stored, const StereoFilterBank::Coefs*& current);
   void RunBanks(int n);
   void RunHeldBanks(int n, const StereoFilterBank::Coefs& coefs, StereoLanes gainTarget);
   double GainTarget(double boost);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "dsp/FilterBankAvx2.h"
@@ -28,10 +29,13 @@ std::uint64_t Bits(double v)
 }
 
 // A NaN or infinite sample from the host enters the chain as 0, so one bad
-// sample cannot leave the filters' states non-finite.
-double FiniteOrZero(double sample)
+// sample cannot leave the filters' states non-finite. A finite sample is
+// taken bit for bit (NaN fails the comparison): both channels without a
+// branch.
+StereoLanes FiniteOrZero(double left, double right)
 {
-  return std::isfinite(sample) ? sample : 0.0;
+  const StereoLanes x = StereoLanes::Make(left, right);
+  return SelectGreaterEqual(StereoLanes::Splat(std::numeric_limits<double>::max()), Abs(x), x, StereoLanes::Splat(0.0));
 }
 
 // Whether an advance would move s: at rest, an advance gives back its own
@@ -235,12 +239,11 @@ void VARNOKChain::ProcessRestingPiece(const double* inLeft, const double* inRigh
   if (bypass == 0)
     for (int i = 0; i < n; ++i)
     {
-      input[i] = StereoLanes::Make(FiniteOrZero(inLeft[i]), FiniteOrZero(inRight[i]));
+      input[i] = FiniteOrZero(inLeft[i], inRight[i]);
       driven[i] = drive * (input[i] + offsetLanes);
     }
   else
-    for (int i = 0; i < n; ++i)
-      driven[i] = drive * (StereoLanes::Make(FiniteOrZero(inLeft[i]), FiniteOrZero(inRight[i])) + offsetLanes);
+    for (int i = 0; i < n; ++i) driven[i] = drive * (FiniteOrZero(inLeft[i], inRight[i]) + offsetLanes);
 
   Shape(n, oversampled);
 
@@ -305,7 +308,7 @@ void VARNOKChain::RunMovingFrames(const double* inLeft, const double* inRight, i
     if (output.moves)
       for (int k = 0; k < 2; ++k) outputRunsTo[k][i] = output.Advance();
 
-    input[i] = StereoLanes::Make(FiniteOrZero(inLeft[i]), FiniteOrZero(inRight[i]));
+    input[i] = FiniteOrZero(inLeft[i], inRight[i]);
     driven[i] = StereoLanes::Make(DriveGain(driveBoost[0][i]), DriveGain(driveBoost[1][i])) * (input[i] + offsetLanes);
     PrepareBankFrame(i, stored, current);
   }

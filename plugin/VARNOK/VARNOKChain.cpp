@@ -196,7 +196,12 @@ void VARNOKChain::ProcessPiece(const double* const* inputs, double* const* outpu
 
   const StereoLanes offsetLanes = StereoLanes::Splat(kOffset);
   Shape(n, oversampled);
-  RunBanks(n);
+  // With Boost and Frequency at rest (only Output moves), every frame has the
+  // same coefficients and gain target.
+  if (!boost.moves && !frequency.moves)
+    RunHeldBanks(n, *bankCoefs[0], bankGainTargets[0]);
+  else
+    RunBanks(n);
 
   double* left = outputs[0] + offset;
   double* right = outputs[1] + offset;

@@ -26,7 +26,8 @@ enum class Params
   kEveryBlock,     // every parameter moves in every block
   kSeveralPoints,  // queues of several points: the last one counts
   kModeFlips,      // Oversampling and Bypass flip mid-stream
-  kHostBypass      // the host's bypass goes on and off
+  kHostBypass,     // the host's bypass goes on and off
+  kOutputRide      // Boost and Frequency set once, Output moves in every block
 };
 
 enum class Input
@@ -140,6 +141,15 @@ void FillChanges(const Case& c, int n, fakehost::ParamChanges& q)
       if (n == 0) q.Add(VARNOK::kBoost, {0.9});
       if (n % 3 == 1) q.Add(VARNOK::kOversampling, {double((n / 3 + (c.oversampled ? 1 : 0)) % 2)});
       if (n % 4 == 2) q.Add(VARNOK::kBypass, {double((n / 4) % 2)});
+      break;
+    case Params::kOutputRide:
+      if (n == 0)
+      {
+        q.Add(VARNOK::kBoost, {0.3});
+        q.Add(VARNOK::kFrequency, {0.2});
+        q.Add(VARNOK::kOversampling, {c.oversampled ? 1.0 : 0.0});
+      }
+      q.Add(VARNOK::kOutput, {0.5 + 0.3 * std::sin(0.2 * w)});
       break;
     case Params::kHostBypass:
       if (n == 0) q.Add(VARNOK::kOversampling, {c.oversampled ? 1.0 : 0.0});
@@ -300,6 +310,9 @@ TEST(ChainEquality, BlockWiseChainGivesTheReferenceLoopsBits)
       {"mode flips", 48000.0, kSample32, 512, {64, 7, 512}, 16000, false, Params::kModeFlips, Input::kMusic},
       {"mode flips 64-bit", 44100.0, kSample64, 512, {512, 1}, 16000, true, Params::kModeFlips, Input::kMusic},
       {"host bypass", 48000.0, kSample32, 512, {512, 64}, 12000, true, Params::kHostBypass, Input::kMusic},
+      // long enough for Boost and Frequency to come to rest under the ride
+      {"output ride 1x", 48000.0, kSample32, 512, {512, 100}, 200000, false, Params::kOutputRide, Input::kMusic},
+      {"output ride 16x 64-bit", 44100.0, kSample64, 512, {256}, 200000, true, Params::kOutputRide, Input::kMusic},
       {"host bypass 64-bit", 192000.0, kSample64, 512, {7, 64}, 6000, false, Params::kHostBypass, Input::kMusic},
       // a new rate mid-stream, also once the smoothers rest: every
       // rate-dependent value follows it

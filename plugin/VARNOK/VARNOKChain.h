@@ -9,15 +9,17 @@
 //   per rate change (Prepare): the smoothers' coefficient, the banks' rate
 //     constants;
 //   per block (Process): the two mode values, the oversamplers' factor, the
-//     clearing of a cascade that overflowed;
+//     clearing of a 16x cascade that overflowed;
 //   per piece of at most kPiece frames, each step over the whole piece before
-//     the next: the guarded inputs, the three smoothers' values, the drive,
-//     the shaping (16x: the cascade as a wavefront over the piece's
-//     samples), each frame's corner coefficients and gain targets, the
-//     filter banks (a wavefront as well), the output; both channels at once
-//     as the two lanes of StereoLanes, with the AVX2 lane set the shaper,
-//     the cascade and the banks on four lanes (the *Avx2 blocks), and with
-//     the AVX-512 set the shaper and the cascade on eight (*Avx512);
+//     the next: the guarded inputs with the three smoothers' values, the
+//     drive and each frame's corner coefficients and gain targets (one loop
+//     while a smoother moves; while all three rest, each value is looked up
+//     once), the shaping (16x: the cascade as a wavefront over the piece's
+//     samples), the filter banks (a wavefront as well), the output; both
+//     channels at once as the two lanes of StereoLanes, with the AVX2 lane
+//     set the shaper, the cascade and the banks on four lanes (the *Avx2
+//     blocks), and with the AVX-512 set the shaper and the cascade on eight
+//     (*Avx512);
 //   per sample: the smoother advances, the drive gains, the shaper (or the
 //     16x cascade), the filter banks;
 //   per sub-sample (16x): the shaper between the half-band stages.

@@ -186,8 +186,9 @@ void VARNOKChain::ProcessPiece(const double* const* inputs, double* const* outpu
   SmootherRun boost(boostSmoother, targets.boost, true);
   SmootherRun frequency(frequencySmoother, targets.frequency, true);
   SmootherRun output(outputSmoother, targets.outputGain, bypass == 1);
-  if (!boost.moves && !frequency.moves && !output.moves)
-    return ProcessRestingPiece(inLeft, inRight, outputs[0] + offset, outputs[1] + offset, n, oversampled, bypass);
+  if (!boost.moves && !frequency.moves)
+    return ProcessRestingPiece(
+        inLeft, inRight, outputs[0] + offset, outputs[1] + offset, n, oversampled, bypass, output);
 
   RunMovingFrames(inLeft, inRight, n, boost, frequency, output, oversampled);
   boostSmoother.state = boost.state;
@@ -196,12 +197,7 @@ void VARNOKChain::ProcessPiece(const double* const* inputs, double* const* outpu
 
   const StereoLanes offsetLanes = StereoLanes::Splat(kOffset);
   Shape(n, oversampled);
-  // With Boost and Frequency at rest (only Output moves), every frame has the
-  // same coefficients and gain target.
-  if (!boost.moves && !frequency.moves)
-    RunHeldBanks(n, *bankCoefs[0], bankGainTargets[0]);
-  else
-    RunBanks(n);
+  RunBanks(n);
 
   double* left = outputs[0] + offset;
   double* right = outputs[1] + offset;
@@ -232,12 +228,14 @@ void VARNOKChain::WriteBypassed(double* left, double* right, int n) const
   }
 }
 
-// The piece while every smoother rests: each consumer sees the smoother's
-// state on every frame, so the drive gain, the banks' coefficients and gain
-// target and the output gain are the same for the whole piece, and each is
-// looked up once (the kept results end as the per-frame look-ups leave them).
+// The piece while Boost and Frequency rest: each consumer sees the smoother's
+// state on every frame, so the drive gain and the banks' coefficients and
+// gain target are the same for the whole piece, and each is looked up once
+// (the kept results end as the per-frame look-ups leave them). The output
+// gain is the Output smoother's state too, or, while it moves (a ride), its
+// advances in the output loop, the only one that needs them.
 void VARNOKChain::ProcessRestingPiece(const double* inLeft, const double* inRight, double* left, double* right, int n,
-                                      bool oversampled, int bypass)
+                                      bool oversampled, int bypass, SmootherRun& output)
 {
   const StereoLanes offsetLanes = StereoLanes::Splat(kOffset);
   const StereoLanes drive = StereoLanes::Splat(DriveGain(boostSmoother.state));
@@ -262,6 +260,19 @@ void VARNOKChain::ProcessRestingPiece(const double* inLeft, const double* inRigh
   if (bypass == 1)
   {
     const StereoLanes makeUp = StereoLanes::Splat(kMakeUp);
+    if (output.moves)
+    {
+      for (int i = 0; i < n; ++i)
+      {
+        const double gain0 = output.Advance();
+        const double gain1 = output.Advance();
+        const StereoLanes out = StereoLanes::Make(gain0, gain1) * ((bankOut[i] - offsetLanes) * makeUp);
+        left[i] = out.Left();
+        right[i] = out.Right();
+      }
+      outputSmoother.state = output.state;
+      return;
+    }
     const StereoLanes gain = StereoLanes::Splat(outputSmoother.state);
     for (int i = 0; i < n; ++i)
     {

@@ -13,8 +13,8 @@
 //   per piece of at most kPiece frames, each step over the whole piece before
 //     the next: the guarded inputs with the three smoothers' values, the
 //     drive and each frame's corner coefficients and gain targets (one loop
-//     while a smoother moves; while all three rest, each value is looked up
-//     once), the shaping (16x: the cascade as a wavefront over the piece's
+//     while Boost or Frequency moves; while both rest, each value is looked
+//     up once), the shaping (16x: the cascade as a wavefront over the piece's
 //     samples), the filter banks (a wavefront as well), the output; both
 //     channels at once as the two lanes of StereoLanes, with the AVX2 lane
 //     set the shaper, the cascade and the banks on four lanes (the *Avx2
@@ -44,8 +44,9 @@
 // - The drive gain, the bank's corner coefficients and its gain target are
 //   pure functions of the smoothed values (and the rate), so each is kept
 //   as a KeptResult: while a smoother rests (static parameters), no pow or
-//   tan runs. A piece over which all three rest looks each up once and runs
-//   the banks on that one set of coefficients and gain target.
+//   tan runs. A piece over which Boost and Frequency rest looks each up once
+//   and runs the banks on that one set of coefficients and gain target (an
+//   Output that moves meanwhile advances in the output loop).
 // - Mode values are read once per block; a value another thread writes
 //   mid-block takes effect at the next block.
 #include <cstdint>
@@ -112,10 +113,10 @@ public:
 private:
   void ProcessPiece(const double* const* inputs, double* const* outputs, int offset, int n, const Targets& targets,
                     bool oversampled, int bypass);
-  void ProcessRestingPiece(const double* inLeft, const double* inRight, double* left, double* right, int n,
-                           bool oversampled, int bypass);
-  void WriteBypassed(double* left, double* right, int n) const;
   struct SmootherRun;
+  void ProcessRestingPiece(const double* inLeft, const double* inRight, double* left, double* right, int n,
+                           bool oversampled, int bypass, SmootherRun& output);
+  void WriteBypassed(double* left, double* right, int n) const;
   void RunMovingFrames(const double* inLeft, const double* inRight, int n, SmootherRun& boost, SmootherRun& frequency,
                        SmootherRun& output, bool oversampled);
   void Shape(int n, bool oversampled);

@@ -53,6 +53,18 @@ void FillResting(double state, int n, double* const (&runs)[perFrame])
       for (int i = 0; i < n; ++i) run[i] = state;
 }
 
+// The lane set's own 16x cascade, or none (the two-lane one then runs).
+halfband::ShapedCascade16xRun WideCascade([[maybe_unused]] LaneSet lanes)
+{
+#if VARNOK_AVX512
+  if (lanes == LaneSet::kAvx512) return halfband::RunShapedCascade16xAvx512;
+#endif
+#if VARNOK_AVX2
+  if (lanes == LaneSet::kAvx2) return halfband::RunShapedCascade16xAvx2;
+#endif
+  return nullptr;
+}
+
 }  // namespace
 
 // One smoother's advances over a piece, on a local copy of its state (the
@@ -370,22 +382,12 @@ void VARNOKChain::Shape(int n, bool oversampled)
   }
   if (halfband::StereoCascade16x::Applies(*overSamplerLeft, *overSamplerRight))
   {
-#if VARNOK_AVX512
-    if (lanes == LaneSet::kAvx512)
-      return halfband::RunShapedCascade16xAvx512(halfband::Cascade16xFilters::Of(*overSamplerLeft),
-                                                 halfband::Cascade16xFilters::Of(*overSamplerRight),
-                                                 driven,
-                                                 shaped,
-                                                 n);
-#endif
-#if VARNOK_AVX2
-    if (lanes == LaneSet::kAvx2)
-      return halfband::RunShapedCascade16xAvx2(halfband::Cascade16xFilters::Of(*overSamplerLeft),
-                                               halfband::Cascade16xFilters::Of(*overSamplerRight),
-                                               driven,
-                                               shaped,
-                                               n);
-#endif
+    if (const halfband::ShapedCascade16xRun wide = WideCascade(lanes))
+      return wide(halfband::Cascade16xFilters::Of(*overSamplerLeft),
+                  halfband::Cascade16xFilters::Of(*overSamplerRight),
+                  driven,
+                  shaped,
+                  n);
     halfband::StereoCascade16x::Run(*overSamplerLeft, *overSamplerRight, driven, shaped, n, ShapeLanesFn{});
     return;
   }

@@ -43,8 +43,8 @@ struct OctStage
     const int pair = lane / 2;
     return 2 * m + (pair == 1 || pair == 2 ? 1 : 0);
   }
-  // For odd N the last pair's odd-chain lanes have no section and pass their
-  // value on.
+  // For odd N the last pair holds only the even chain's last section (lanes
+  // 0, 1, 6 and 7); the odd chain's lanes pass their value on.
   static constexpr __mmask8 kLastPairSections = 0xC3;
 
   OctLanes coefs[kPairs];
@@ -177,12 +177,12 @@ public:
   void Pipeline(const StereoLanes* in, StereoLanes* out, int n)
   {
     using W = Cascade16xWavefront;
-    const int steps = n + W::kLastLag;
-    const int steadyEnd = n;  // from kLastLag up to here every stage has a sample
+    // From kLastLag up to n every stage has a sample.
+    const int steadyBegin = W::kLastLag < n ? W::kLastLag : n;
     int t = 0;
-    for (; t < steps && (t < W::kLastLag || t >= steadyEnd); ++t) Step<true>(in, out, t, n);
-    for (; t < steadyEnd; ++t) Step<false>(in, out, t, n);
-    for (; t < steps; ++t) Step<true>(in, out, t, n);
+    for (; t < steadyBegin; ++t) Step<true>(in, out, t, n);
+    for (; t < n; ++t) Step<false>(in, out, t, n);
+    for (; t < n + W::kLastLag; ++t) Step<true>(in, out, t, n);
   }
 
 private:

@@ -9,15 +9,16 @@ enum class LaneSet
   kScalar,  // plain doubles (a build without SIMD lanes)
   kSse2,    // two doubles per register: the baseline of x86-64
   kAvx2,    // four doubles per register, where the CPU has AVX2
-  kAvx512   // the AVX2 forms, with the 16x cascade and the 1x shaper on
-            // eight doubles per register, where the CPU has AVX-512 F and DQ
+  kAvx512   // eight doubles per register (the filter bank, the 16x cascade and
+            // the 1x shaper), where the CPU has AVX-512 F and DQ
 };
 
 // Every set, the slowest first.
 inline constexpr LaneSet kAllLaneSets[] = {LaneSet::kScalar, LaneSet::kSse2, LaneSet::kAvx2, LaneSet::kAvx512};
 
-// Whether the set runs the AVX2 forms (the filter bank; the 1x shaper and the
-// 16x cascade where it has no wider ones).
+// Whether the set may run the AVX2 forms: the AVX2 set, and the AVX-512 set
+// for a block it has no wider form of (today it has its own filter bank, 1x
+// shaper and 16x cascade, picked before these).
 constexpr bool UsesAvx2Forms(LaneSet set)
 {
   return set == LaneSet::kAvx2 || set == LaneSet::kAvx512;

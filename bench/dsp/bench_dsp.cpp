@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "dsp/FilterBankAvx2.h"
+#include "dsp/FilterBankAvx512.h"
 #include "dsp/LaneSet.h"
 #include "dsp/ShaperAvx2.h"
 #include "dsp/StereoFilterBank.h"
@@ -277,6 +278,31 @@ void BM_HeldFilterBankRunAvx2(benchmark::State& state)
          const StereoLanes* gains) { ProcessHeldFilterBankRunAvx2(left, right, in, out, n, *coefs[0], gains[0]); });
 }
 BENCHMARK(BM_HeldFilterBankRunAvx2);
+#endif
+
+#if VARNOK_AVX512
+// The same on eight lanes (AVX-512), per frame and held.
+void BM_FilterBankRunAvx512(benchmark::State& state)
+{
+  if (!LaneSetRuns(LaneSet::kAvx512)) return state.SkipWithError("no AVX-512 here");
+  RunFilterBanks(state, ProcessFilterBankRunAvx512);
+}
+BENCHMARK(BM_FilterBankRunAvx512);
+
+void BM_HeldFilterBankRunAvx512(benchmark::State& state)
+{
+  if (!LaneSetRuns(LaneSet::kAvx512)) return state.SkipWithError("no AVX-512 here");
+  RunFilterBanks(
+      state,
+      [](VARNOK_COEFFS& left,
+         VARNOK_COEFFS& right,
+         const StereoLanes* in,
+         StereoLanes* out,
+         int n,
+         const StereoFilterBank::Coefs* const* coefs,
+         const StereoLanes* gains) { ProcessHeldFilterBankRunAvx512(left, right, in, out, n, *coefs[0], gains[0]); });
+}
+BENCHMARK(BM_HeldFilterBankRunAvx512);
 #endif
 
 // Per call: the corner coefficients of one channel, and of both channels at

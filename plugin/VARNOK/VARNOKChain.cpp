@@ -6,6 +6,7 @@
 #include <new>
 
 #include "dsp/FilterBankAvx2.h"
+#include "dsp/FilterBankAvx512.h"
 #include "dsp/ShaperAvx2.h"
 #include "dsp/ShaperAvx512.h"
 #include "dsp/StereoShaper.h"
@@ -345,6 +346,10 @@ void VARNOKChain::RunMovingFrames(const double* inLeft, const double* inRight, i
 
 void VARNOKChain::RunBanks(int n)
 {
+#if VARNOK_AVX512
+  if (lanes == LaneSet::kAvx512)
+    return ProcessFilterBankRunAvx512(bankLeft, bankRight, shaped, bankOut, n, bankCoefs, bankGainTargets);
+#endif
 #if VARNOK_AVX2
   if (UsesAvx2Forms(lanes))
     return ProcessFilterBankRunAvx2(bankLeft, bankRight, shaped, bankOut, n, bankCoefs, bankGainTargets);
@@ -356,6 +361,10 @@ void VARNOKChain::RunBanks(int n)
 
 void VARNOKChain::RunHeldBanks(int n, const StereoFilterBank::Coefs& coefs, StereoLanes gainTarget)
 {
+#if VARNOK_AVX512
+  if (lanes == LaneSet::kAvx512)
+    return ProcessHeldFilterBankRunAvx512(bankLeft, bankRight, shaped, bankOut, n, coefs, gainTarget);
+#endif
 #if VARNOK_AVX2
   if (UsesAvx2Forms(lanes))
     return ProcessHeldFilterBankRunAvx2(bankLeft, bankRight, shaped, bankOut, n, coefs, gainTarget);

@@ -1,7 +1,7 @@
 // The lane blocks against the one-channel blocks they stand for, one block at
 // a time: the lane filter bank (StereoFilterBank) against two VARNOK_COEFFS,
 // the lane 16x cascade (StereoCascade16x) against two OverSampler objects,
-// each also in its AVX2 form where the CPU has AVX2. After every block the
+// each also in its AVX2 and AVX-512 forms where the CPU has them. After every block the
 // outputs and the whole state handed back to the one-channel objects must
 // have the same bits, so a fault shows in the block where it happens, not
 // only somewhere downstream.
@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/FilterBankAvx2.h"
+#include "dsp/FilterBankAvx512.h"
 #include "dsp/LaneSet.h"
 #include "dsp/halfband/Cascade16xAvx512.h"
 #include "dsp/StereoFilterBank.h"
@@ -87,7 +88,7 @@ void ExpectSameCoefs(const VARNOK_COEFFS::ChainCoefs& scalar, const StereoFilter
 }
 
 // The lane filter banks: two lanes (StereoFilterBank) and, where the CPU has
-// AVX2, four; each per frame and held (one set of coefficients and one gain
+// AVX2, four, and with AVX-512, eight; each per frame and held (one set of coefficients and one gain
 // target for the whole run, handed over as coefs[0] and gainTargets[0]).
 using BankRun = void (*)(VARNOK_COEFFS&, VARNOK_COEFFS&, const StereoLanes*, StereoLanes*, int,
                          const StereoFilterBank::Coefs* const*, const StereoLanes*);
@@ -118,6 +119,14 @@ void RunHeldQuadBank(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLane
 }
 #endif
 
+#if VARNOK_AVX512
+void RunHeldOctBank(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out, int n,
+                    const StereoFilterBank::Coefs* const* coefs, const StereoLanes* gainTargets)
+{
+  ProcessHeldFilterBankRunAvx512(left, right, x, out, n, *coefs[0], gainTargets[0]);
+}
+#endif
+
 // A lane form of a block: its name, the set the CPU must run, the call.
 template <class Run>
 struct LaneForm
@@ -134,6 +143,10 @@ const LaneForm<BankRun> kBanks[] = {
 #if VARNOK_AVX2
     {"four lanes (AVX2)", LaneSet::kAvx2, ProcessFilterBankRunAvx2},
     {"four lanes (AVX2), held", LaneSet::kAvx2, RunHeldQuadBank, true},
+#endif
+#if VARNOK_AVX512
+    {"eight lanes (AVX-512)", LaneSet::kAvx512, ProcessFilterBankRunAvx512},
+    {"eight lanes (AVX-512), held", LaneSet::kAvx512, RunHeldOctBank, true},
 #endif
 };
 

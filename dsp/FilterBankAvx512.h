@@ -1,0 +1,22 @@
+// The two channels' filter banks over a run of frames with eight lanes
+// (AVX-512): what StereoFilterBank's Load(left, right), ProcessRun(x, out, n,
+// coefs, gainTargets) and Store(left, right) give, to the last bit. Only for
+// a CPU with AVX-512 F and DQ (the caller checks, LaneSet.h). The AVX-512 code
+// reads and writes the banks' state only and calls nothing of theirs.
+#pragma once
+
+#include "dsp/StereoFilterBank.h"
+#include "dsp/StereoLanes.h"
+#include "dsp/VARNOK_COEFFS.h"
+
+#if VARNOK_AVX512
+void ProcessFilterBankRunAvx512(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out,
+                                int n, const StereoFilterBank::Coefs* const* coefs, const StereoLanes* gainTargets);
+
+// The same with one set of coefficients and one gain target for every frame:
+// ProcessFilterBankRunAvx512 with coefs[i] == &coefs and gainTargets[i] ==
+// gainTarget for all i, to the last bit.
+void ProcessHeldFilterBankRunAvx512(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x,
+                                    StereoLanes* out, int n, const StereoFilterBank::Coefs& coefs,
+                                    const StereoLanes& gainTarget);
+#endif

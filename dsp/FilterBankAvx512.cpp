@@ -77,8 +77,9 @@ struct SectionCoefs
   OctLanes norm, back, mid, invTsq, hpMid, outputScale;
 };
 
-// frames[k]: the frame whose coefficients section k + 1 takes.
-SectionCoefs SectionsOn(const Coefs* const frames[kSections])
+// frames[k]: the frame whose coefficients section k + 1 takes. Inlined into
+// each step: a call per step would return the registers through memory.
+[[gnu::always_inline]] inline SectionCoefs SectionsOn(const Coefs* const frames[kSections])
 {
   SectionCoefs c;
   c.norm = PairsFrom([frames](int k) { return Doubles(frames[k]->norm); });

@@ -133,10 +133,13 @@ OctLanes ShiftIn(OctLanes handedOn, OctLanes src, int first)
   return {_mm512_permutex2var_pd(handedOn.v, index, src.v)};
 }
 
+// Everything inlined into the entry points, so that the bank stays a local
+// object whose address is never taken: a SIMD store may alias anything, and
+// every output store would otherwise send the state through memory.
 class OctFilterBank
 {
 public:
-  void Load(const VARNOK_COEFFS& left, const VARNOK_COEFFS& right)
+  [[gnu::always_inline]] void Load(const VARNOK_COEFFS& left, const VARNOK_COEFFS& right)
   {
     dcPole = Both(left.dcPole, right.dcPole);
     dcGain = Both(left.dcGain, right.dcGain);
@@ -151,7 +154,7 @@ public:
     low = LoadChain(left.lowChain, right.lowChain);
   }
 
-  void Store(VARNOK_COEFFS& left, VARNOK_COEFFS& right) const
+  [[gnu::always_inline]] void Store(VARNOK_COEFFS& left, VARNOK_COEFFS& right) const
   {
     alignas(64) double lanes[8];
     _mm512_store_pd(lanes, prevInputs.v);
@@ -179,7 +182,7 @@ public:
   // step t runs the DC blockers on frame t, section k + 1 on frame t - 1 - k
   // and the follower and output on frame t - kOutputLag.
   template <class Source>
-  void ProcessRun(const StereoLanes* x, StereoLanes* out, int n, const Source& source)
+  [[gnu::always_inline]] void ProcessRun(const StereoLanes* x, StereoLanes* out, int n, const Source& source)
   {
     if (n < 1) return;
     const int steps = n + kOutputLag;
@@ -238,7 +241,7 @@ private:
   // do not run (their coefficients are read from frame 0 or n - 1 and their
   // results dropped).
   template <bool checked, class Source>
-  void Step(int t, const StereoLanes* x, StereoLanes* out, int n, const Source& source)
+  [[gnu::always_inline]] void Step(int t, const StereoLanes* x, StereoLanes* out, int n, const Source& source)
   {
     auto has = [n](int frame) { return !checked || (frame >= 0 && frame < n); };
     auto at = [n](int frame) { return !checked ? frame : frame < 0 ? 0 : frame >= n ? n - 1 : frame; };

@@ -1,18 +1,19 @@
 // Built with AVX-512: the two channels' filter banks on eight lanes, one
-// register per chain. In StereoFilterBank's wavefront step t runs section
-// k + 1 of every chain on frame t - 1 - k; so a chain's four sections of
-// both channels fill one register (lane pair k: section k + 1, channels 0
-// and 1), and a step is one pass of the section maths over it, on each
-// pair's own frame. What section k hands on moves up one pair for the next
-// step (one permute, which also brings in the chain's new input); the last
-// pair's sum goes to the follower and the output, which work on the top pair
-// of their registers. The boost and low chains are the low-pass maths, the
-// high chain the high-pass maths: each register carries a single kind. The
-// DC blockers run on [x, u] (the high and the low branch's blocker are the
-// same sum of products, their operand orders differing only in a product).
-// The steps are the one-channel maths (FilterBankSteps) on OctLanes; between
-// the wavefront's ramps every pair has a frame, so those steps run without
-// any check.
+// register per chain: lane pair k holds section k + 1 of channels 0 and 1,
+// and a step is one pass of the section maths over the register, each pair
+// on its own frame. The order is a wavefront like StereoFilterBank's (every
+// filter still sees its frames in time order), with section k + 1 on frame
+// t - 1 - 2k in step t: what a section hands on moves up one pair (one
+// permute, which also brings in the chain's new input) and is taken in two
+// steps later, so the permute's latency is not added to each step's longest
+// chain of dependent operations. The last pair's sum goes to the follower
+// and the output, which work on the top pair of their registers. The boost
+// and low chains are the low-pass maths, the high chain the high-pass maths:
+// each register carries a single kind. The DC blockers run on [x, u] (the
+// high and the low branch's blocker are the same sum of products, their
+// operand orders differing only in a product). The steps are the
+// one-channel maths (FilterBankSteps) on OctLanes; between the wavefront's
+// ramps every pair has a frame, so those steps run without any check.
 #include "dsp/FilterBankAvx512.h"
 
 #include "dsp/OctLanes.h"
@@ -24,30 +25,34 @@ using Steps = FilterBankSteps<OctLanes>;
 using Section = FilterSection<OctLanes>;
 using Coefs = StereoFilterBank::Coefs;
 constexpr int kSections = Steps::kSections;
-constexpr int kOutputLag = StereoFilterBank::kOutputLag;
-static_assert(StereoFilterBank::kSectionLag == 1 && kSections == 4, "one lane pair per section, one frame apart");
+// Section k + 1 runs on frame t - kFirstLag - kLag * k in step t, the
+// follower and output on frame t - kOutputLag.
+constexpr int kFirstLag = 1;
+constexpr int kLag = 2;
+constexpr int kOutputLag = kFirstLag + kLag * (kSections - 1) + 1;
+static_assert(kSections == 4, "one lane pair per section");
 
 constexpr __mmask8 kLastPair = 0xC0;
 
 // Lane pair k holds the pair at(k)[0..1]; at(k) points at eight doubles, of
-// which lanes 2k and 2k + 1 are read.
+// which lanes 2k and 2k + 1 are taken. (Whole loads and blends: merging
+// masked loads cost more.)
 template <class At>
 OctLanes PairsFrom(At at)
 {
-  __m512d v = _mm512_maskz_loadu_pd(0x03, at(0));
-  v = _mm512_mask_loadu_pd(v, 0x0C, at(1));
-  v = _mm512_mask_loadu_pd(v, 0x30, at(2));
-  return {_mm512_mask_loadu_pd(v, 0xC0, at(3))};
+  const __m512d low = _mm512_mask_blend_pd(0x0C, _mm512_loadu_pd(at(0)), _mm512_loadu_pd(at(1)));
+  const __m512d high = _mm512_mask_blend_pd(0xC0, _mm512_loadu_pd(at(2)), _mm512_loadu_pd(at(3)));
+  return {_mm512_mask_blend_pd(0xF0, low, high)};
 }
 
 // Lane pair k holds value(k), a stereo pair.
 template <class Value>
 OctLanes PairsOf(Value value)
 {
-  __m512d v = _mm512_maskz_broadcast_f64x2(0x03, value(0));
-  v = _mm512_mask_broadcast_f64x2(v, 0x0C, value(1));
-  v = _mm512_mask_broadcast_f64x2(v, 0x30, value(2));
-  return {_mm512_mask_broadcast_f64x2(v, 0xC0, value(3))};
+  auto all = [](__m128d pair) { return _mm512_maskz_broadcast_f64x2(0xFF, pair); };
+  const __m512d low = _mm512_mask_blend_pd(0x0C, all(value(0)), all(value(1)));
+  const __m512d high = _mm512_mask_blend_pd(0xC0, all(value(2)), all(value(3)));
+  return {_mm512_mask_blend_pd(0xF0, low, high)};
 }
 
 // Every lane pair holds pair. (The zero-masking form with every lane set:
@@ -113,8 +118,7 @@ struct Held
   SectionCoefs sections;
   OctLanes norm4, gainTarget;
 
-  Held(const Coefs& c, const StereoLanes& target)
-    : norm4(AllPairs(c.norm[kSections - 1])), gainTarget(AllPairs(target))
+  Held(const Coefs& c, const StereoLanes& target) : norm4(AllPairs(c.norm[kSections - 1])), gainTarget(AllPairs(target))
   {
     const Coefs* const of[kSections] = {&c, &c, &c, &c};
     sections = SectionsOn(of);
@@ -145,10 +149,16 @@ public:
     dcGain = Both(left.dcGain, right.dcGain);
     envelope = Both(left.envelope, right.envelope);
     boostGain = Both(left.boostGain, right.boostGain);
-    prevInputs = Lanes({left.prevInput, right.prevInput, left.prevDoubled, right.prevDoubled, left.prevInput,
-                        right.prevInput, left.prevDoubled, right.prevDoubled});
-    dc = Lanes({left.highDc, right.highDc, left.lowDc, right.lowDc, left.highDc, right.highDc, left.lowDc,
-                right.lowDc});
+    prevInputs = Lanes({left.prevInput,
+                        right.prevInput,
+                        left.prevDoubled,
+                        right.prevDoubled,
+                        left.prevInput,
+                        right.prevInput,
+                        left.prevDoubled,
+                        right.prevDoubled});
+    dc =
+        Lanes({left.highDc, right.highDc, left.lowDc, right.lowDc, left.highDc, right.highDc, left.lowDc, right.lowDc});
     follow = LoadChain(left.followChain, right.followChain);
     high = LoadChain(left.highChain, right.highChain);
     low = LoadChain(left.lowChain, right.lowChain);
@@ -178,9 +188,9 @@ public:
     StoreChain(low, left.lowChain, right.lowChain);
   }
 
-  // Steps 0 .. n + kOutputLag - 1 of the wavefront (StereoFilterBank's):
-  // step t runs the DC blockers on frame t, section k + 1 on frame t - 1 - k
-  // and the follower and output on frame t - kOutputLag.
+  // Steps 0 .. n + kOutputLag - 1 of the wavefront: step t runs the DC
+  // blockers on frame t, section k + 1 on frame t - kFirstLag - kLag * k and
+  // the follower and output on frame t - kOutputLag.
   template <class Source>
   [[gnu::always_inline]] void ProcessRun(const StereoLanes* x, StereoLanes* out, int n, const Source& source)
   {
@@ -197,22 +207,15 @@ public:
 private:
   using SectionState = VARNOK_COEFFS::SectionState;
 
-  static OctLanes Lanes(const double (&values)[8])
-  {
-    return {_mm512_loadu_pd(values)};
-  }
+  static OctLanes Lanes(const double (&values)[8]) { return {_mm512_loadu_pd(values)}; }
 
-  static OctLanes Both(double left, double right)
-  {
-    return AllPairs(_mm_set_pd(right, left));
-  }
+  static OctLanes Both(double left, double right) { return AllPairs(_mm_set_pd(right, left)); }
 
   static Section LoadChain(const SectionState (&left)[kSections], const SectionState (&right)[kSections])
   {
-    return {Lanes({left[0].w1, right[0].w1, left[1].w1, right[1].w1, left[2].w1, right[2].w1, left[3].w1,
-                   right[3].w1}),
-            Lanes({left[0].w2, right[0].w2, left[1].w2, right[1].w2, left[2].w2, right[2].w2, left[3].w2,
-                   right[3].w2})};
+    return {
+        Lanes({left[0].w1, right[0].w1, left[1].w1, right[1].w1, left[2].w1, right[2].w1, left[3].w1, right[3].w1}),
+        Lanes({left[0].w2, right[0].w2, left[1].w2, right[1].w2, left[2].w2, right[2].w2, left[3].w2, right[3].w2})};
   }
 
   static void StoreChain(const Section& s, SectionState (&left)[kSections], SectionState (&right)[kSections])
@@ -250,29 +253,36 @@ private:
     if (has(last))
     {
       const OctLanes norm4 = source.Norm4(at(last));
-      Steps::Follow(envelope, boostGain, followOut, norm4, source.GainTarget(at(last)));
-      out[last].v = _mm512_extractf64x2_pd(Steps::Output(highOut, lowOut, norm4, boostGain, envelope).v, 3);
+      Steps::Follow(envelope, boostGain, followOut[0], norm4, source.GainTarget(at(last)));
+      out[last].v = _mm512_extractf64x2_pd(Steps::Output(highOut[0], lowOut[0], norm4, boostGain, envelope).v, 3);
     }
 
     int frames[kSections];
     __mmask8 active = 0;
     for (int k = 0; k < kSections; ++k)
     {
-      frames[k] = at(t - 1 - k);
-      if (has(t - 1 - k)) active = static_cast<__mmask8>(active | (0x03 << (2 * k)));
+      const int frame = t - kFirstLag - kLag * k;
+      frames[k] = at(frame);
+      if (has(frame)) active = static_cast<__mmask8>(active | (0x03 << (2 * k)));
     }
     const auto& c = source.Sections(frames);
 
     // Each chain's input: the low branch's blocker (lanes 2, 3 of dc), the
     // high branch's (lanes 0, 1), u (lanes 2, 3 of the previous inputs).
-    const OctLanes followIn = ShiftIn(followOut, prevInputs, 2);
-    const OctLanes highIn = ShiftIn(highOut, dc, 0);
-    const OctLanes lowIn = ShiftIn(lowOut, dc, 2);
+    const OctLanes followIn = ShiftIn(followOut[kLag - 1], prevInputs, 2);
+    const OctLanes highIn = ShiftIn(highOut[kLag - 1], dc, 0);
+    const OctLanes lowIn = ShiftIn(lowOut[kLag - 1], dc, 2);
+    for (int i = kLag - 1; i > 0; --i)
+    {
+      followOut[i] = followOut[i - 1];
+      highOut[i] = highOut[i - 1];
+      lowOut[i] = lowOut[i - 1];
+    }
 
     const Section followBefore = follow, highBefore = high, lowBefore = low;
-    followOut = c.outputScale * Steps::LowPassSum(follow, followIn, c.norm, c.mid, c.back);
-    highOut = c.outputScale * Steps::HighPassSum(high, highIn, c.norm, c.mid, c.back, c.invTsq, c.hpMid);
-    lowOut = c.outputScale * Steps::LowPassSum(low, lowIn, c.norm, c.mid, c.back);
+    followOut[0] = c.outputScale * Steps::LowPassSum(follow, followIn, c.norm, c.mid, c.back);
+    highOut[0] = c.outputScale * Steps::HighPassSum(high, highIn, c.norm, c.mid, c.back, c.invTsq, c.hpMid);
+    lowOut[0] = c.outputScale * Steps::LowPassSum(low, lowIn, c.norm, c.mid, c.back);
     KeepIdle<checked>(follow, followBefore, active);
     KeepIdle<checked>(high, highBefore, active);
     KeepIdle<checked>(low, lowBefore, active);
@@ -294,9 +304,11 @@ private:
   OctLanes dc;          // the DC blockers: [high, low, high, low]
   Section follow, high, low;
 
-  // What each chain's sections handed on in the last step: pairs 0 to 2 the
-  // next section's input, pair 3 the chain's sum.
-  OctLanes followOut = OctLanes(0.0), highOut = OctLanes(0.0), lowOut = OctLanes(0.0);
+  // What each chain's sections handed on in the last kLag steps, the latest
+  // first: pairs 0 to 2 the next section's input, pair 3 the chain's sum.
+  OctLanes followOut[kLag] = {OctLanes(0.0), OctLanes(0.0)};
+  OctLanes highOut[kLag] = {OctLanes(0.0), OctLanes(0.0)};
+  OctLanes lowOut[kLag] = {OctLanes(0.0), OctLanes(0.0)};
 };
 
 }  // namespace
@@ -311,9 +323,8 @@ void ProcessFilterBankRunAvx512(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const
   bank.Store(left, right);
 }
 
-void ProcessHeldFilterBankRunAvx512(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x,
-                                    StereoLanes* out, int n, const StereoFilterBank::Coefs& coefs,
-                                    const StereoLanes& gainTarget)
+void ProcessHeldFilterBankRunAvx512(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out,
+                                    int n, const StereoFilterBank::Coefs& coefs, const StereoLanes& gainTarget)
 {
   avx512::OctFilterBank bank;
   bank.Load(left, right);

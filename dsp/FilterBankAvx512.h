@@ -16,7 +16,6 @@ void ProcessFilterBankRunAvx512(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const
 // The same with one set of coefficients and one gain target for every frame:
 // ProcessFilterBankRunAvx512 with coefs[i] == &coefs and gainTargets[i] ==
 // gainTarget for all i, to the last bit.
-void ProcessHeldFilterBankRunAvx512(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x,
-                                    StereoLanes* out, int n, const StereoFilterBank::Coefs& coefs,
-                                    const StereoLanes& gainTarget);
+void ProcessHeldFilterBankRunAvx512(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out,
+                                    int n, const StereoFilterBank::Coefs& coefs, const StereoLanes& gainTarget);
 #endif

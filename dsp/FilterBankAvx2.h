@@ -9,6 +9,13 @@
 #include "dsp/StereoLanes.h"
 #include "dsp/VARNOK_COEFFS.h"
 
+// The forms of the wider filter banks' entry points: per frame, and held (one
+// set of coefficients and one gain target for the whole run).
+using FilterBankRun = void (*)(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out, int n,
+                               const StereoFilterBank::Coefs* const* coefs, const StereoLanes* gainTargets);
+using HeldFilterBankRun = void (*)(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out,
+                                   int n, const StereoFilterBank::Coefs& coefs, const StereoLanes& gainTarget);
+
 #if VARNOK_AVX2
 void ProcessFilterBankRunAvx2(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out, int n,
                               const StereoFilterBank::Coefs* const* coefs, const StereoLanes* gainTargets);

@@ -253,56 +253,38 @@ void BM_HeldStereoFilterBankRun(benchmark::State& state)
 }
 BENCHMARK(BM_HeldStereoFilterBankRun);
 
+// The same on four lanes (AVX2) or eight (AVX-512); and with the one set of
+// coefficients and gain target handed over once, as the chain does while the
+// parameters rest.
+template <FilterBankRun run, LaneSet lanes>
+void BM_FilterBankRunOn(benchmark::State& state)
+{
+  if (!LaneSetRuns(lanes)) return state.SkipWithError("the CPU lacks the lane set");
+  RunFilterBanks(state, run);
+}
+
+template <HeldFilterBankRun held, LaneSet lanes>
+void BM_HeldFilterBankRunOn(benchmark::State& state)
+{
+  if (!LaneSetRuns(lanes)) return state.SkipWithError("the CPU lacks the lane set");
+  RunFilterBanks(state,
+                 [](VARNOK_COEFFS& left,
+                    VARNOK_COEFFS& right,
+                    const StereoLanes* in,
+                    StereoLanes* out,
+                    int n,
+                    const StereoFilterBank::Coefs* const* coefs,
+                    const StereoLanes* gains) { held(left, right, in, out, n, *coefs[0], gains[0]); });
+}
 #if VARNOK_AVX2
-// The same on four lanes (AVX2).
-void BM_FilterBankRunAvx2(benchmark::State& state)
-{
-  if (!LaneSetRuns(LaneSet::kAvx2)) return state.SkipWithError("no AVX2 here");
-  RunFilterBanks(state, ProcessFilterBankRunAvx2);
-}
-BENCHMARK(BM_FilterBankRunAvx2);
-
-// The same with the one set of coefficients and gain target handed over
-// once, as the chain does while the parameters rest.
-void BM_HeldFilterBankRunAvx2(benchmark::State& state)
-{
-  if (!LaneSetRuns(LaneSet::kAvx2)) return state.SkipWithError("no AVX2 here");
-  RunFilterBanks(
-      state,
-      [](VARNOK_COEFFS& left,
-         VARNOK_COEFFS& right,
-         const StereoLanes* in,
-         StereoLanes* out,
-         int n,
-         const StereoFilterBank::Coefs* const* coefs,
-         const StereoLanes* gains) { ProcessHeldFilterBankRunAvx2(left, right, in, out, n, *coefs[0], gains[0]); });
-}
-BENCHMARK(BM_HeldFilterBankRunAvx2);
+BENCHMARK_TEMPLATE(BM_FilterBankRunOn, ProcessFilterBankRunAvx2, LaneSet::kAvx2)->Name("BM_FilterBankRunAvx2");
+BENCHMARK_TEMPLATE(BM_HeldFilterBankRunOn, ProcessHeldFilterBankRunAvx2, LaneSet::kAvx2)
+    ->Name("BM_HeldFilterBankRunAvx2");
 #endif
-
 #if VARNOK_AVX512
-// The same on eight lanes (AVX-512), per frame and held.
-void BM_FilterBankRunAvx512(benchmark::State& state)
-{
-  if (!LaneSetRuns(LaneSet::kAvx512)) return state.SkipWithError("no AVX-512 here");
-  RunFilterBanks(state, ProcessFilterBankRunAvx512);
-}
-BENCHMARK(BM_FilterBankRunAvx512);
-
-void BM_HeldFilterBankRunAvx512(benchmark::State& state)
-{
-  if (!LaneSetRuns(LaneSet::kAvx512)) return state.SkipWithError("no AVX-512 here");
-  RunFilterBanks(
-      state,
-      [](VARNOK_COEFFS& left,
-         VARNOK_COEFFS& right,
-         const StereoLanes* in,
-         StereoLanes* out,
-         int n,
-         const StereoFilterBank::Coefs* const* coefs,
-         const StereoLanes* gains) { ProcessHeldFilterBankRunAvx512(left, right, in, out, n, *coefs[0], gains[0]); });
-}
-BENCHMARK(BM_HeldFilterBankRunAvx512);
+BENCHMARK_TEMPLATE(BM_FilterBankRunOn, ProcessFilterBankRunAvx512, LaneSet::kAvx512)->Name("BM_FilterBankRunAvx512");
+BENCHMARK_TEMPLATE(BM_HeldFilterBankRunOn, ProcessHeldFilterBankRunAvx512, LaneSet::kAvx512)
+    ->Name("BM_HeldFilterBankRunAvx512");
 #endif
 
 // Per call: the corner coefficients of one channel, and of both channels at

@@ -54,6 +54,24 @@ void FillResting(double state, int n, double* const (&runs)[perFrame])
       for (int i = 0; i < n; ++i) run[i] = state;
 }
 
+// The lane set's own filter banks, or none (the two-lane ones then run).
+struct WideBankForms
+{
+  FilterBankRun run;
+  HeldFilterBankRun held;
+};
+
+WideBankForms WideBanks([[maybe_unused]] LaneSet lanes)
+{
+#if VARNOK_AVX512
+  if (lanes == LaneSet::kAvx512) return {ProcessFilterBankRunAvx512, ProcessHeldFilterBankRunAvx512};
+#endif
+#if VARNOK_AVX2
+  if (UsesAvx2Forms(lanes)) return {ProcessFilterBankRunAvx2, ProcessHeldFilterBankRunAvx2};
+#endif
+  return {nullptr, nullptr};
+}
+
 // The lane set's own 16x cascade, or none (the two-lane one then runs).
 halfband::ShapedCascade16xRun WideCascade([[maybe_unused]] LaneSet lanes)
 {
@@ -346,14 +364,8 @@ void VARNOKChain::RunMovingFrames(const double* inLeft, const double* inRight, i
 
 void VARNOKChain::RunBanks(int n)
 {
-#if VARNOK_AVX512
-  if (lanes == LaneSet::kAvx512)
-    return ProcessFilterBankRunAvx512(bankLeft, bankRight, shaped, bankOut, n, bankCoefs, bankGainTargets);
-#endif
-#if VARNOK_AVX2
-  if (UsesAvx2Forms(lanes))
-    return ProcessFilterBankRunAvx2(bankLeft, bankRight, shaped, bankOut, n, bankCoefs, bankGainTargets);
-#endif
+  if (const FilterBankRun wide = WideBanks(lanes).run)
+    return wide(bankLeft, bankRight, shaped, bankOut, n, bankCoefs, bankGainTargets);
   stereoBank.Load(bankLeft, bankRight);
   stereoBank.ProcessRun(shaped, bankOut, n, bankCoefs, bankGainTargets);
   stereoBank.Store(bankLeft, bankRight);
@@ -361,14 +373,8 @@ void VARNOKChain::RunBanks(int n)
 
 void VARNOKChain::RunHeldBanks(int n, const StereoFilterBank::Coefs& coefs, StereoLanes gainTarget)
 {
-#if VARNOK_AVX512
-  if (lanes == LaneSet::kAvx512)
-    return ProcessHeldFilterBankRunAvx512(bankLeft, bankRight, shaped, bankOut, n, coefs, gainTarget);
-#endif
-#if VARNOK_AVX2
-  if (UsesAvx2Forms(lanes))
-    return ProcessHeldFilterBankRunAvx2(bankLeft, bankRight, shaped, bankOut, n, coefs, gainTarget);
-#endif
+  if (const HeldFilterBankRun wide = WideBanks(lanes).held)
+    return wide(bankLeft, bankRight, shaped, bankOut, n, coefs, gainTarget);
   stereoBank.Load(bankLeft, bankRight);
   stereoBank.ProcessHeldRun(shaped, bankOut, n, coefs, gainTarget);
   stereoBank.Store(bankLeft, bankRight);

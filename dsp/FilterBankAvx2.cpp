@@ -15,6 +15,8 @@
 // frame, so those steps run without any check.
 #include "dsp/FilterBankAvx2.h"
 
+#include "dsp/WavefrontSteps.h"
+
 #include "dsp/QuadLanes.h"
 
 namespace avx2 {
@@ -193,13 +195,8 @@ public:
   void ProcessRun(const StereoLanes* x, StereoLanes* out, int n, const Source& source)
   {
     if (n < 1) return;
-    const int steps = n + kOutputLag;
-    // Every part has a frame in steps kOutputLag .. n - 1.
-    const int rampEnd = n < kOutputLag ? n : kOutputLag;
-    int t = 0;
-    for (; t < rampEnd; ++t) Step<true>(t, x, out, n, source);
-    for (; t < n; ++t) Step<false>(t, x, out, n, source);
-    for (; t < steps; ++t) Step<true>(t, x, out, n, source);
+    RunWavefrontSteps(
+        n, kOutputLag, [&]<bool kRamp>(int t) __attribute__((always_inline)) { Step<kRamp>(t, x, out, n, source); });
   }
 
 private:

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "dsp/OctLanes.h"
+#include "dsp/WavefrontSteps.h"
 #include "dsp/halfband/Cascade16xWavefront.h"
 #include "dsp/halfband/StageProc.h"
 #include "dsp/tapecolor_table.h"
@@ -176,13 +177,10 @@ public:
   // is), the others run every stage on all lanes.
   void Pipeline(const StereoLanes* in, StereoLanes* out, int n)
   {
-    using W = Cascade16xWavefront;
-    // From kLastLag up to n every stage has a sample.
-    const int steadyBegin = W::kLastLag < n ? W::kLastLag : n;
-    int t = 0;
-    for (; t < steadyBegin; ++t) Step<true>(in, out, t, n);
-    for (; t < n; ++t) Step<false>(in, out, t, n);
-    for (; t < n + W::kLastLag; ++t) Step<true>(in, out, t, n);
+    RunWavefrontSteps(
+        n, Cascade16xWavefront::kLastLag, [&]<bool kEdge>(int t) __attribute__((always_inline)) {
+          Step<kEdge>(in, out, t, n);
+        });
   }
 
 private:

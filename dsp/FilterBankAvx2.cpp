@@ -15,9 +15,8 @@
 // frame, so those steps run without any check.
 #include "dsp/FilterBankAvx2.h"
 
-#include "dsp/WavefrontSteps.h"
-
 #include "dsp/QuadLanes.h"
+#include "dsp/WavefrontSteps.h"
 
 namespace avx2 {
 namespace {
@@ -194,7 +193,6 @@ public:
   template <class Source>
   void ProcessRun(const StereoLanes* x, StereoLanes* out, int n, const Source& source)
   {
-    if (n < 1) return;
     RunWavefrontSteps(
         n, kOutputLag, [&]<bool kRamp>(int t) __attribute__((always_inline)) { Step<kRamp>(t, x, out, n, source); });
   }

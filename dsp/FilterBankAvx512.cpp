@@ -16,9 +16,8 @@
 // ramps every pair has a frame, so those steps run without any check.
 #include "dsp/FilterBankAvx512.h"
 
-#include "dsp/WavefrontSteps.h"
-
 #include "dsp/OctLanes.h"
+#include "dsp/WavefrontSteps.h"
 
 namespace avx512 {
 namespace {
@@ -196,7 +195,6 @@ public:
   template <class Source>
   [[gnu::always_inline]] void ProcessRun(const StereoLanes* x, StereoLanes* out, int n, const Source& source)
   {
-    if (n < 1) return;
     RunWavefrontSteps(
         n, kOutputLag, [&]<bool kRamp>(int t) __attribute__((always_inline)) { Step<kRamp>(t, x, out, n, source); });
   }

@@ -11,9 +11,11 @@
 // left as a call hands the registers' state through memory.
 #pragma once
 
+// A block without frames has no steps.
 template <class Step>
 [[gnu::always_inline]] inline void RunWavefrontSteps(int n, int lag, Step&& step)
 {
+  if (n < 1) return;
   const int rampEnd = n < lag ? n : lag;
   int t = 0;
   for (; t < rampEnd; ++t) step.template operator()<true>(t);

@@ -11,6 +11,7 @@
 #include "dsp/halfband/Cascade16xAvx2.h"
 
 #include "dsp/QuadLanes.h"
+#include "dsp/WavefrontSteps.h"
 #include "dsp/halfband/Cascade16xWavefront.h"
 #include "dsp/halfband/Downsampler2x.h"
 #include "dsp/halfband/StageProc.h"
@@ -151,19 +152,21 @@ public:
   // values (channels 0 and 1 of each), the earlier in the low pair.
   void Pipeline(const StereoLanes* in, StereoLanes* out, int n)
   {
-    constexpr int kLastLag = Cascade16xWavefront::kLastLag;
     // Zeroed only to keep the compiler from reasoning about the steps that
     // read a buffer before it is first written: those steps are skipped.
     Buffers b{};
 
-    // Every stage runs on the steps from kLastLag up to n; the steps before
-    // and after them check which stages have a sample.
+    // Between the wavefront's ramps every stage has a sample; the ramp steps
+    // check which stages have one.
     auto has = [n](int sample) { return sample >= 0 && sample < n; };
     auto always = [](int) { return true; };
-    int t = 0;
-    for (; t < kLastLag && t < n + kLastLag; ++t) Step(b, in, out, t, has);
-    for (; t < n; ++t) Step(b, in, out, t, always);
-    for (; t < n + kLastLag; ++t) Step(b, in, out, t, has);
+    RunWavefrontSteps(
+        n, Cascade16xWavefront::kLastLag, [&]<bool kRamp>(int t) __attribute__((always_inline)) {
+          if constexpr (kRamp)
+            Step(b, in, out, t, has);
+          else
+            Step(b, in, out, t, always);
+        });
   }
 
 private:

@@ -156,7 +156,7 @@ inline double VARNOKChain::DriveGain(double boost)
 // whose smoothed frequencies have the bit patterns of the frame before shares
 // its coefficients; new ones are computed straight into the piece's list
 // (stored sets so far, current the last), and the last of them is kept for
-// the next piece (FinishBankRun).
+// the next piece (after the piece's loop).
 inline void VARNOKChain::PrepareBankFrame(int i, int& stored, const StereoFilterBank::Coefs*& current)
 {
   const double frequencies[2] = {bankFrequency[0][i], bankFrequency[1][i]};
@@ -226,25 +226,30 @@ void VARNOKChain::ProcessPiece(const double* const* inputs, double* const* outpu
   frequencySmoother.state = frequency.state;
   outputSmoother.state = output.state;
 
-  const StereoLanes offsetLanes = StereoLanes::Splat(kOffset);
   Shape(n, oversampled);
   RunBanks(n);
 
   double* left = outputs[0] + offset;
   double* right = outputs[1] + offset;
   if (bypass == 1)
-  {
-    const StereoLanes makeUp = StereoLanes::Splat(kMakeUp);
-    for (int i = 0; i < n; ++i)
-    {
-      const StereoLanes out =
-          StereoLanes::Make(outputGain[0][i], outputGain[1][i]) * ((bankOut[i] - offsetLanes) * makeUp);
-      left[i] = out.Left();
-      right[i] = out.Right();
-    }
-  }
+    WriteProcessed(left, right, n, [this](int i) { return StereoLanes::Make(outputGain[0][i], outputGain[1][i]); });
   else if (bypass == 0)
     WriteBypassed(left, right, n);
+}
+
+// Bypass 1: the banks' output, offset removed, under the inverting make-up
+// and frame i's output gains, gainAt(i) (called once per frame, in order).
+template <class GainAt>
+void VARNOKChain::WriteProcessed(double* left, double* right, int n, GainAt gainAt) const
+{
+  const StereoLanes offsetLanes = StereoLanes::Splat(kOffset);
+  const StereoLanes makeUp = StereoLanes::Splat(kMakeUp);
+  for (int i = 0; i < n; ++i)
+  {
+    const StereoLanes out = gainAt(i) * ((bankOut[i] - offsetLanes) * makeUp);
+    left[i] = out.Left();
+    right[i] = out.Right();
+  }
 }
 
 // Bypass 0: the guarded input minus the offset.
@@ -288,29 +293,19 @@ void VARNOKChain::ProcessRestingPiece(const double* inLeft, const double* inRigh
   });
   RunHeldBanks(n, coefs, StereoLanes::Splat(GainTarget(boostSmoother.state)));
 
-  if (bypass == 1)
+  if (bypass == 1 && output.moves)
   {
-    const StereoLanes makeUp = StereoLanes::Splat(kMakeUp);
-    if (output.moves)
-    {
-      for (int i = 0; i < n; ++i)
-      {
-        const double gain0 = output.Advance();
-        const double gain1 = output.Advance();
-        const StereoLanes out = StereoLanes::Make(gain0, gain1) * ((bankOut[i] - offsetLanes) * makeUp);
-        left[i] = out.Left();
-        right[i] = out.Right();
-      }
-      outputSmoother.state = output.state;
-      return;
-    }
+    WriteProcessed(left, right, n, [&output](int) {
+      const double gain0 = output.Advance();
+      const double gain1 = output.Advance();
+      return StereoLanes::Make(gain0, gain1);
+    });
+    outputSmoother.state = output.state;
+  }
+  else if (bypass == 1)
+  {
     const StereoLanes gain = StereoLanes::Splat(outputSmoother.state);
-    for (int i = 0; i < n; ++i)
-    {
-      const StereoLanes out = gain * ((bankOut[i] - offsetLanes) * makeUp);
-      left[i] = out.Left();
-      right[i] = out.Right();
-    }
+    WriteProcessed(left, right, n, [gain](int) { return gain; });
   }
   else if (bypass == 0)
     WriteBypassed(left, right, n);

@@ -18,8 +18,8 @@
 //     samples), the filter banks (a wavefront as well), the output; both
 //     channels at once as the two lanes of StereoLanes, with the AVX2 lane
 //     set the shaper, the cascade and the banks on four lanes (the *Avx2
-//     blocks), and with the AVX-512 set the shaper and the cascade on eight
-//     (*Avx512);
+//     blocks), and with the AVX-512 set the shaper, the cascade and the banks
+//     on eight (*Avx512);
 //   per sample: the smoother advances, the drive gains, the shaper (or the
 //     16x cascade), the filter banks;
 //   per sub-sample (16x): the shaper between the half-band stages.
@@ -117,6 +117,8 @@ private:
   void ProcessRestingPiece(const double* inLeft, const double* inRight, double* left, double* right, int n,
                            bool oversampled, int bypass, SmootherRun& output);
   void WriteBypassed(double* left, double* right, int n) const;
+  template <class GainAt>
+  void WriteProcessed(double* left, double* right, int n, GainAt gainAt) const;
   void RunMovingFrames(const double* inLeft, const double* inRight, int n, SmootherRun& boost, SmootherRun& frequency,
                        SmootherRun& output, bool oversampled);
   void Shape(int n, bool oversampled);

@@ -1,10 +1,10 @@
 // The lane blocks against the one-channel blocks they stand for, one block at
 // a time: the lane filter bank (StereoFilterBank) against two VARNOK_COEFFS,
 // the lane 16x cascade (StereoCascade16x) against two OverSampler objects,
-// each also in its AVX2 and AVX-512 forms where the CPU has them. After every block the
-// outputs and the whole state handed back to the one-channel objects must
-// have the same bits, so a fault shows in the block where it happens, not
-// only somewhere downstream.
+// each also in its AVX2 and AVX-512 forms where the CPU has them. After every
+// block the outputs and the whole state handed back to the one-channel
+// objects must have the same bits, so a fault shows in the block where it
+// happens, not only somewhere downstream.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,13 +16,13 @@
 #include "dsp/FilterBankAvx2.h"
 #include "dsp/FilterBankAvx512.h"
 #include "dsp/LaneSet.h"
-#include "dsp/halfband/Cascade16xAvx512.h"
 #include "dsp/StereoFilterBank.h"
 #include "dsp/StereoLanes.h"
 #include "dsp/StereoShaper.h"
 #include "dsp/VARNOK_COEFFS.h"
 #include "dsp/halfband/Oversampler.h"
 #include "dsp/halfband/Cascade16xAvx2.h"
+#include "dsp/halfband/Cascade16xAvx512.h"
 #include "dsp/halfband/StereoCascade.h"
 #include "dsp/tapecolor_table.h"
 
@@ -88,8 +88,9 @@ void ExpectSameCoefs(const VARNOK_COEFFS::ChainCoefs& scalar, const StereoFilter
 }
 
 // The lane filter banks: two lanes (StereoFilterBank) and, where the CPU has
-// AVX2, four, and with AVX-512, eight; each per frame and held (one set of coefficients and one gain
-// target for the whole run, handed over as coefs[0] and gainTargets[0]).
+// AVX2, four, and with AVX-512, eight; each per frame and held (one set of
+// coefficients and one gain target for the whole run, handed over as coefs[0]
+// and gainTargets[0]).
 using BankRun = void (*)(VARNOK_COEFFS&, VARNOK_COEFFS&, const StereoLanes*, StereoLanes*, int,
                          const StereoFilterBank::Coefs* const*, const StereoLanes*);
 
@@ -111,21 +112,14 @@ void RunHeldStereoBank(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLa
   bank.Store(left, right);
 }
 
-#if VARNOK_AVX2
-void RunHeldQuadBank(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out, int n,
+// A wider held form, its coefficients and gain target taken from the first
+// frame.
+template <HeldFilterBankRun held>
+void RunHeldWideBank(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out, int n,
                      const StereoFilterBank::Coefs* const* coefs, const StereoLanes* gainTargets)
 {
-  ProcessHeldFilterBankRunAvx2(left, right, x, out, n, *coefs[0], gainTargets[0]);
+  held(left, right, x, out, n, *coefs[0], gainTargets[0]);
 }
-#endif
-
-#if VARNOK_AVX512
-void RunHeldOctBank(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out, int n,
-                    const StereoFilterBank::Coefs* const* coefs, const StereoLanes* gainTargets)
-{
-  ProcessHeldFilterBankRunAvx512(left, right, x, out, n, *coefs[0], gainTargets[0]);
-}
-#endif
 
 // A lane form of a block: its name, the set the CPU must run, the call.
 template <class Run>
@@ -142,11 +136,11 @@ const LaneForm<BankRun> kBanks[] = {
     {"two lanes, held", VARNOK_SIMD ? LaneSet::kSse2 : LaneSet::kScalar, RunHeldStereoBank, true},
 #if VARNOK_AVX2
     {"four lanes (AVX2)", LaneSet::kAvx2, ProcessFilterBankRunAvx2},
-    {"four lanes (AVX2), held", LaneSet::kAvx2, RunHeldQuadBank, true},
+    {"four lanes (AVX2), held", LaneSet::kAvx2, RunHeldWideBank<ProcessHeldFilterBankRunAvx2>, true},
 #endif
 #if VARNOK_AVX512
     {"eight lanes (AVX-512)", LaneSet::kAvx512, ProcessFilterBankRunAvx512},
-    {"eight lanes (AVX-512), held", LaneSet::kAvx512, RunHeldOctBank, true},
+    {"eight lanes (AVX-512), held", LaneSet::kAvx512, RunHeldWideBank<ProcessHeldFilterBankRunAvx512>, true},
 #endif
 };
 

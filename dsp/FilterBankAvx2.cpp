@@ -60,18 +60,6 @@ void SplitHigh(QuadLanes q, double& left, double& right)
   right = lanes[3];
 }
 
-// The low pair of a, the low pair of b.
-QuadLanes LowPairs(QuadLanes a, QuadLanes b)
-{
-  return {_mm256_permute2f128_pd(a.v, b.v, 0x20)};
-}
-
-// The high pair of a, the high pair of b.
-QuadLanes HighPairs(QuadLanes a, QuadLanes b)
-{
-  return {_mm256_permute2f128_pd(a.v, b.v, 0x31)};
-}
-
 // A high-pass register's coefficients, each pair its section's; outputScale
 // is what the section's sum is multiplied by to hand it on (its norm, or 1
 // for the chain's last section, whose sum goes on as it is: x * 1 is x).
@@ -263,8 +251,8 @@ private:
         highPass12, highIn12, source.HighPass12(at(t - 1), at(t - 2)), !has(t - 1), !has(t - 2));
     const QuadLanes out43 = HighPassPairStep<checked>(
         highPass43, highIn43, source.HighPass43(at(t - 4), at(t - 3)), !has(t - 4), !has(t - 3));
-    highSum = out43;                     // low pair: section 4's sum, for the output of frame t - 4
-    highIn43 = HighPairs(out43, out12);  // section 3's output into 4, section 2's into 3
+    highSum = out43;                                // low pair: section 4's sum, for the output of frame t - 4
+    highIn43 = QuadLanes::HighPairs(out43, out12);  // section 3's output into 4, section 2's into 3
 
     if (t < n)
     {
@@ -272,9 +260,10 @@ private:
       const QuadLanes inputs = QuadLanes::LowOfFirstHighOfSecond(xt, xt + xt);  // [x, u]
       dc = Steps::HighDcBlock(dc, inputs, prevInputs, dcPole, dcGain);
       prevInputs = inputs;
-      lowIn[0] = HighPairs(inputs, dc);  // [u, the low branch's DC blocker]
+      lowIn[0] = QuadLanes::HighPairs(inputs, dc);  // [u, the low branch's DC blocker]
     }
-    highIn12 = LowPairs(dc, out12);  // the high branch's DC blocker into section 1, section 1's output into 2
+    highIn12 =
+        QuadLanes::LowPairs(dc, out12);  // the high branch's DC blocker into section 1, section 1's output into 2
   }
 
   // Only the low pair of these counts.

@@ -1,7 +1,6 @@
 // The two channels' filter banks over a run of frames with four lanes (AVX2):
-// what StereoFilterBank's Load(left, right), ProcessRun(x, out, n, coefs,
-// gainTargets) and Store(left, right) give, to the last bit. Only for a CPU
-// with AVX2 (the caller checks, LaneSet.h). The AVX2 code reads and writes
+// a FilterBankRun and a HeldFilterBankRun (LaneForms.h), to the last bit.
+// Only for a CPU with AVX2 (LaneSetAvx2.cpp). The AVX2 code reads and writes
 // the banks' state only and calls nothing of theirs.
 #pragma once
 
@@ -9,14 +8,6 @@
 #include "dsp/StereoLanes.h"
 #include "dsp/VARNOK_COEFFS.h"
 
-// The forms of the wider filter banks' entry points: per frame, and held (one
-// set of coefficients and one gain target for the whole run).
-using FilterBankRun = void (*)(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out, int n,
-                               const StereoFilterBank::Coefs* const* coefs, const StereoLanes* gainTargets);
-using HeldFilterBankRun = void (*)(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out,
-                                   int n, const StereoFilterBank::Coefs& coefs, const StereoLanes& gainTarget);
-
-#if VARNOK_AVX2
 void ProcessFilterBankRunAvx2(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out, int n,
                               const StereoFilterBank::Coefs* const* coefs, const StereoLanes* gainTargets);
 
@@ -25,4 +16,3 @@ void ProcessFilterBankRunAvx2(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const S
 // gainTarget for all i, to the last bit.
 void ProcessHeldFilterBankRunAvx2(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out,
                                   int n, const StereoFilterBank::Coefs& coefs, const StereoLanes& gainTarget);
-#endif

@@ -1,15 +1,14 @@
 // The two channels' filter banks over a run of frames with eight lanes
-// (AVX-512): what StereoFilterBank's Load(left, right), ProcessRun(x, out, n,
-// coefs, gainTargets) and Store(left, right) give, to the last bit. Only for
-// a CPU with AVX-512 F and DQ (the caller checks, LaneSet.h). The AVX-512 code
-// reads and writes the banks' state only and calls nothing of theirs.
+// (AVX-512): a FilterBankRun and a HeldFilterBankRun (LaneForms.h), to the
+// last bit. Only for a CPU with AVX-512 F and DQ (LaneSetAvx512.cpp). The
+// AVX-512 code reads and writes the banks' state only and calls nothing of
+// theirs.
 #pragma once
 
 #include "dsp/StereoFilterBank.h"
 #include "dsp/StereoLanes.h"
 #include "dsp/VARNOK_COEFFS.h"
 
-#if VARNOK_AVX512
 void ProcessFilterBankRunAvx512(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out,
                                 int n, const StereoFilterBank::Coefs* const* coefs, const StereoLanes* gainTargets);
 
@@ -18,4 +17,3 @@ void ProcessFilterBankRunAvx512(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const
 // gainTarget for all i, to the last bit.
 void ProcessHeldFilterBankRunAvx512(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out,
                                     int n, const StereoFilterBank::Coefs& coefs, const StereoLanes& gainTarget);
-#endif

@@ -1,93 +1,61 @@
 #include "dsp/LaneSet.h"
 
 #include <atomic>
-#include <initializer_list>
+#include <iterator>
+
+#include "dsp/LaneSetTable.h"
 
 namespace {
 
+// Every lane set this build holds, the slowest first: one line per set.
+const LaneSetTable* const kBuiltTables[] = {
+    &kTwoLaneTable,
+#if VARNOK_AVX2
+    &kAvx2Table,
+#endif
+#if VARNOK_AVX512
+    &kAvx512Table,
+#endif
+};
+
 // The set ChooseLaneSet asked for, or -1 for the best one.
 std::atomic<int> chosenSet{-1};
+
+const LaneSetTable* TableOf(LaneSet set)
+{
+  for (const LaneSetTable* table : kBuiltTables)
+    if (table->set == set) return table;
+  return nullptr;
+}
 
 }  // namespace
 
 const char* LaneSetName(LaneSet set)
 {
-  switch (set)
-  {
-    case LaneSet::kScalar: return "scalar";
-    case LaneSet::kSse2: return "SSE2";
-    case LaneSet::kAvx2: return "AVX2";
-    case LaneSet::kAvx512: return "AVX-512";
-  }
-  return "scalar";
+  const LaneSetTable* table = TableOf(set);
+  return table ? table->name : "none";
 }
 
 bool LaneSetRuns(LaneSet set)
 {
-  switch (set)
-  {
-    case LaneSet::kScalar: return !VARNOK_SIMD;
-    case LaneSet::kSse2: return VARNOK_SIMD;
-    case LaneSet::kAvx2:
-#if VARNOK_AVX2
-    {
-      // Asked once, however many threads make instances at once. The answer
-      // also says whether the operating system keeps the AVX registers.
-      static const bool runs = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-      }();
-      return runs;
-    }
-#else
-      return false;
-#endif
-    case LaneSet::kAvx512:
-#if VARNOK_AVX512
-    {
-      // The CPU's and the operating system's support (the ZMM and mask
-      // registers' state), as for AVX2.
-      static const bool runs = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
-               __builtin_cpu_supports("avx512dq");
-      }();
-      return runs;
-    }
-#else
-      return false;
-#endif
-  }
-  return false;
+  const LaneSetTable* table = TableOf(set);
+  return table && table->runsHere();
 }
-
-// The first CPUs with AVX-512 lower their clock while 512-bit arithmetic
-// runs, for the whole core and for milliseconds after it, which would slow
-// the host's other work on that core; those CPUs lack the VBMI2 extension
-// that later ones (with no such drop worth the name) have. So the AVX-512
-// set is taken by itself only with VBMI2; tests and benchmarks can still
-// choose it wherever it runs.
-namespace {
-bool Avx512Preferred()
-{
-#if VARNOK_AVX512
-  static const bool preferred = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512vbmi2") != 0;
-  }();
-  return preferred && LaneSetRuns(LaneSet::kAvx512);
-#else
-  return false;
-#endif
-}
-}  // namespace
 
 LaneSet BestLaneSet()
 {
-  if (Avx512Preferred()) return LaneSet::kAvx512;
-  for (LaneSet set : {LaneSet::kAvx2, LaneSet::kSse2})
-    if (LaneSetRuns(set)) return set;
-  return LaneSet::kScalar;
+  for (int i = int(std::size(kBuiltTables)) - 1; i > 0; --i)
+  {
+    const LaneSetTable& table = *kBuiltTables[i];
+    if (table.runsHere() && (!table.takenByItself || table.takenByItself())) return table.set;
+  }
+  return kBuiltTables[0]->set;
+}
+
+const LaneForms& LaneFormsOf(LaneSet set)
+{
+  const LaneSetTable* table = TableOf(LaneSetRuns(set) ? set : BestLaneSet());
+  return table->forms;
 }
 
 LaneSet LaneSetForNewInstances()

@@ -1,38 +1,35 @@
-// The instruction sets the chain's lane code can run on, and which one an
-// instance uses: chosen once, when the instance is made, from what the build
-// holds and what the CPU offers. Every set gives the same digits (the tests
-// compare each with the reference loop); only the speed differs.
+// The lane sets the chain's block code can run on, and which one an instance
+// uses: chosen once, when the instance is made, from what the build holds and
+// what the CPU offers. Every set gives the same digits (the tests compare each
+// with the reference loop); only the speed differs. Each set is one table of
+// entry points (LaneForms.h, LaneSetTable.h) in its own file.
 #pragma once
+
+#include "dsp/LaneForms.h"
 
 enum class LaneSet
 {
-  kScalar,  // plain doubles (a build without SIMD lanes)
-  kSse2,    // two doubles per register: the baseline of x86-64
-  kAvx2,    // four doubles per register, where the CPU has AVX2
-  kAvx512   // eight doubles per register (the filter bank, the 16x cascade and
-            // the 1x shaper), where the CPU has AVX-512 F and DQ
+  kTwoLanes,  // StereoLanes: both channels in one pair of lanes, on any CPU the build targets
+  kAvx2,      // four doubles per register, where the CPU has AVX2
+  kAvx512     // eight doubles per register, where the CPU has AVX-512 F and DQ
 };
 
 // Every set, the slowest first.
-inline constexpr LaneSet kAllLaneSets[] = {LaneSet::kScalar, LaneSet::kSse2, LaneSet::kAvx2, LaneSet::kAvx512};
+inline constexpr LaneSet kAllLaneSets[] = {LaneSet::kTwoLanes, LaneSet::kAvx2, LaneSet::kAvx512};
 
-// Whether the set may run the AVX2 forms: the AVX2 set, and the AVX-512 set
-// for a block it has no wider form of (today it has its own filter bank, 1x
-// shaper and 16x cascade, picked before these).
-constexpr bool UsesAvx2Forms(LaneSet set)
-{
-  return set == LaneSet::kAvx2 || set == LaneSet::kAvx512;
-}
-
-// "scalar", "SSE2", "AVX2" or "AVX-512".
+// The instruction set the lane set's code uses: "SSE2", "AVX2", "AVX-512",
+// "scalar" (two lanes as plain doubles), ...; "none" for a set this build
+// does not hold.
 const char* LaneSetName(LaneSet set);
 
 // Whether this build holds the set's code and this CPU can run it.
 bool LaneSetRuns(LaneSet set);
 
-// The fastest set that runs here; AVX-512 only on a CPU that keeps its clock
-// while it runs (one with AVX-512 VBMI2).
+// The fastest set that runs here and may be taken without being asked for.
 LaneSet BestLaneSet();
+
+// The set's entry points; those of BestLaneSet() where the set does not run.
+const LaneForms& LaneFormsOf(LaneSet set);
 
 // The set a new instance takes: the one chosen with ChooseLaneSet when it
 // runs here, else BestLaneSet(). Nothing outside the process picks it.

@@ -18,6 +18,8 @@ struct StereoLanes
   static constexpr int kLanes = 2;
 
 #if VARNOK_SIMD
+  static constexpr const char* kInstructionSet = "SSE2";
+
   __m128d v;
 
   StereoLanes() = default;
@@ -100,6 +102,8 @@ struct StereoLanes
     next = {_mm_unpackhi_pd(pair0, pair1)};
   }
 #else
+  static constexpr const char* kInstructionSet = "scalar";
+
   double l, r;
 
   StereoLanes() = default;

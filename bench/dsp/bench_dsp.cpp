@@ -10,17 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "dsp/FilterBankAvx2.h"
-#include "dsp/FilterBankAvx512.h"
 #include "dsp/LaneSet.h"
-#include "dsp/ShaperAvx2.h"
 #include "dsp/StereoFilterBank.h"
 #include "dsp/StereoLanes.h"
 #include "dsp/StereoShaper.h"
 #include "dsp/VARNOK_COEFFS.h"
+#include "dsp/halfband/Cascade16xFilters.h"
 #include "dsp/halfband/Oversampler.h"
-#include "dsp/halfband/Cascade16xAvx2.h"
-#include "dsp/halfband/Cascade16xAvx512.h"
 #include "dsp/halfband/StereoCascade.h"
 #include "dsp/tapecolor_table.h"
 
@@ -149,7 +145,12 @@ void BM_StereoCascade16x(benchmark::State& state)
   OverSampler<double> right(OverSampler<double>::kFactor16x, true, 1);
   for (auto _ : state)
   {
-    halfband::StereoCascade16x::Run(left, right, in.data(), out.data(), kBlock, F{});
+    halfband::StereoCascade16x::Run(halfband::Cascade16xFilters::Of(left),
+                                    halfband::Cascade16xFilters::Of(right),
+                                    in.data(),
+                                    out.data(),
+                                    kBlock,
+                                    F{});
     benchmark::DoNotOptimize(out.data());
   }
   ReportPerSample(state);
@@ -158,11 +159,12 @@ BENCHMARK_TEMPLATE(BM_StereoCascade16x, ShapeLanesFn);
 BENCHMARK_TEMPLATE(BM_StereoCascade16x, IdentityLanesFn);
 
 // The same with the shaper on four lanes (AVX2) or eight (AVX-512), beside
-// BM_StereoCascade16x<ShapeLanesFn>.
-template <halfband::ShapedCascade16xRun run, LaneSet lanes>
-void BM_ShapedCascade16x(benchmark::State& state)
+// BM_StereoCascade16x<ShapeLanesFn>: the lane set's entry point.
+template <LaneSet lanes>
+void BM_ShapedCascade16xOn(benchmark::State& state)
 {
   if (!LaneSetRuns(lanes)) return state.SkipWithError("the CPU lacks the lane set");
+  const ShapedCascade16xRun run = LaneFormsOf(lanes).shapedCascade16x;
   const std::vector<StereoLanes> in = MakeStereoInput(4.0);
   std::vector<StereoLanes> out(kBlock);
   OverSampler<double> left(OverSampler<double>::kFactor16x, true, 1);
@@ -174,31 +176,27 @@ void BM_ShapedCascade16x(benchmark::State& state)
   }
   ReportPerSample(state);
 }
-#if VARNOK_AVX2
-BENCHMARK_TEMPLATE(BM_ShapedCascade16x, halfband::RunShapedCascade16xAvx2, LaneSet::kAvx2)
-    ->Name("BM_ShapedCascade16xAvx2");
-#endif
-#if VARNOK_AVX512
-BENCHMARK_TEMPLATE(BM_ShapedCascade16x, halfband::RunShapedCascade16xAvx512, LaneSet::kAvx512)
-    ->Name("BM_ShapedCascade16xAvx512");
-#endif
+BENCHMARK_TEMPLATE(BM_ShapedCascade16xOn, LaneSet::kAvx2)->Name("BM_ShapedCascade16xAvx2");
+BENCHMARK_TEMPLATE(BM_ShapedCascade16xOn, LaneSet::kAvx512)->Name("BM_ShapedCascade16xAvx512");
 
-#if VARNOK_AVX2
-// The 1x shaper two frames at a time (AVX2), beside BM_ShapeLanes.
-void BM_ShapeFramesAvx2(benchmark::State& state)
+// The 1x shaper several frames at a time (the lane set's entry point),
+// beside BM_ShapeLanes.
+template <LaneSet lanes>
+void BM_ShapeFramesOn(benchmark::State& state)
 {
-  if (!LaneSetRuns(LaneSet::kAvx2)) return state.SkipWithError("no AVX2 here");
+  if (!LaneSetRuns(lanes)) return state.SkipWithError("the CPU lacks the lane set");
+  const ShapeFramesRun run = LaneFormsOf(lanes).shapeFrames;
   const std::vector<StereoLanes> in = MakeStereoInput(4.0);
   std::vector<StereoLanes> out(kBlock);
   for (auto _ : state)
   {
-    ShapeFramesAvx2(in.data(), out.data(), kBlock);
+    run(in.data(), out.data(), kBlock);
     benchmark::DoNotOptimize(out.data());
   }
   ReportPerSample(state);
 }
-BENCHMARK(BM_ShapeFramesAvx2);
-#endif
+BENCHMARK_TEMPLATE(BM_ShapeFramesOn, LaneSet::kAvx2)->Name("BM_ShapeFramesAvx2");
+BENCHMARK_TEMPLATE(BM_ShapeFramesOn, LaneSet::kAvx512)->Name("BM_ShapeFramesAvx512");
 
 // Both channels' filter banks with the coefficients kept (parameters at
 // rest), per stereo frame, run as the channel chain runs them: run(left,
@@ -253,39 +251,34 @@ void BM_HeldStereoFilterBankRun(benchmark::State& state)
 }
 BENCHMARK(BM_HeldStereoFilterBankRun);
 
-// The same on four lanes (AVX2) or eight (AVX-512); and with the one set of
-// coefficients and gain target handed over once, as the chain does while the
-// parameters rest.
-template <FilterBankRun run, LaneSet lanes>
+// The same on four lanes (AVX2) or eight (AVX-512), the lane set's entry
+// points; and with the one set of coefficients and gain target handed over
+// once, as the chain does while the parameters rest.
+template <LaneSet lanes>
 void BM_FilterBankRunOn(benchmark::State& state)
 {
   if (!LaneSetRuns(lanes)) return state.SkipWithError("the CPU lacks the lane set");
-  RunFilterBanks(state, run);
+  RunFilterBanks(state, LaneFormsOf(lanes).filterBank);
 }
 
-template <HeldFilterBankRun held, LaneSet lanes>
+template <LaneSet lanes>
 void BM_HeldFilterBankRunOn(benchmark::State& state)
 {
   if (!LaneSetRuns(lanes)) return state.SkipWithError("the CPU lacks the lane set");
+  const HeldFilterBankRun held = LaneFormsOf(lanes).heldFilterBank;
   RunFilterBanks(state,
-                 [](VARNOK_COEFFS& left,
-                    VARNOK_COEFFS& right,
-                    const StereoLanes* in,
-                    StereoLanes* out,
-                    int n,
-                    const StereoFilterBank::Coefs* const* coefs,
-                    const StereoLanes* gains) { held(left, right, in, out, n, *coefs[0], gains[0]); });
+                 [held](VARNOK_COEFFS& left,
+                        VARNOK_COEFFS& right,
+                        const StereoLanes* in,
+                        StereoLanes* out,
+                        int n,
+                        const StereoFilterBank::Coefs* const* coefs,
+                        const StereoLanes* gains) { held(left, right, in, out, n, *coefs[0], gains[0]); });
 }
-#if VARNOK_AVX2
-BENCHMARK_TEMPLATE(BM_FilterBankRunOn, ProcessFilterBankRunAvx2, LaneSet::kAvx2)->Name("BM_FilterBankRunAvx2");
-BENCHMARK_TEMPLATE(BM_HeldFilterBankRunOn, ProcessHeldFilterBankRunAvx2, LaneSet::kAvx2)
-    ->Name("BM_HeldFilterBankRunAvx2");
-#endif
-#if VARNOK_AVX512
-BENCHMARK_TEMPLATE(BM_FilterBankRunOn, ProcessFilterBankRunAvx512, LaneSet::kAvx512)->Name("BM_FilterBankRunAvx512");
-BENCHMARK_TEMPLATE(BM_HeldFilterBankRunOn, ProcessHeldFilterBankRunAvx512, LaneSet::kAvx512)
-    ->Name("BM_HeldFilterBankRunAvx512");
-#endif
+BENCHMARK_TEMPLATE(BM_FilterBankRunOn, LaneSet::kAvx2)->Name("BM_FilterBankRunAvx2");
+BENCHMARK_TEMPLATE(BM_HeldFilterBankRunOn, LaneSet::kAvx2)->Name("BM_HeldFilterBankRunAvx2");
+BENCHMARK_TEMPLATE(BM_FilterBankRunOn, LaneSet::kAvx512)->Name("BM_FilterBankRunAvx512");
+BENCHMARK_TEMPLATE(BM_HeldFilterBankRunOn, LaneSet::kAvx512)->Name("BM_HeldFilterBankRunAvx512");
 
 // Per call: the corner coefficients of one channel, and of both channels at
 // once (one tangent each, the divisions on both lanes).

@@ -175,7 +175,7 @@ void Cases(benchmark::internal::Benchmark* b)
 
 BENCHMARK(Module)->Apply(Cases);
 BENCHMARK(Reference)->Apply(Cases);
-BENCHMARK_TEMPLATE(ModuleOn, LaneSet::kSse2)->Name("ModuleSSE2")->Apply(Cases);
+BENCHMARK_TEMPLATE(ModuleOn, LaneSet::kTwoLanes)->Name("ModuleTwoLanes")->Apply(Cases);
 BENCHMARK_TEMPLATE(ModuleOn, LaneSet::kAvx2)->Name("ModuleAVX2")->Apply(Cases);
 BENCHMARK_TEMPLATE(ModuleOn, LaneSet::kAvx512)->Name("ModuleAVX512")->Apply(Cases);
 

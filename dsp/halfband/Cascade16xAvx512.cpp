@@ -19,6 +19,7 @@
 #include "dsp/OctLanes.h"
 #include "dsp/WavefrontSteps.h"
 #include "dsp/halfband/Cascade16xWavefront.h"
+#include "dsp/halfband/Downsampler2x.h"
 #include "dsp/halfband/StageProc.h"
 #include "dsp/tapecolor_table.h"
 
@@ -127,13 +128,20 @@ struct OctStage
   }
 };
 
+// Downsampler2x::Combine on the lanes, a stage's sections in any of them.
+OctLanes Combine(OctLanes odd, OctLanes even)
+{
+  return Downsampler2x<1, OctLanes>::Combine(odd, even);
+}
+
 // The down-samplers' results of two consecutive calls a and b (the odd
-// chain's in lanes 4, 5, the even chain's in 6, 7): Downsampler2x::Combine of
-// each, a's in the low pair and b's in the high pair.
+// chain's in lanes 4, 5, the even chain's in 6, 7): Combine of each, a's in
+// lanes 0, 1 and b's in lanes 2, 3.
 __m256d CombineDown(OctLanes a, OctLanes b)
 {
-  const OctLanes oddsThenEvens = {_mm512_permutex2var_pd(a.v, _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15), b.v)};
-  return _mm256_mul_pd(_mm256_add_pd(oddsThenEvens.LowHalf(), oddsThenEvens.HighHalf()), _mm256_set1_pd(0.5));
+  const OctLanes odds = {_mm512_permutex2var_pd(a.v, _mm512_setr_epi64(4, 5, 12, 13, 4, 5, 12, 13), b.v)};
+  const OctLanes evens = {_mm512_permutex2var_pd(a.v, _mm512_setr_epi64(6, 7, 14, 15, 6, 7, 14, 15), b.v)};
+  return Combine(odds, evens).LowHalf();
 }
 
 // One call's input: the up-sampler's sub-sample kSub (0: the earlier) of the
@@ -227,10 +235,9 @@ private:
       res2 = x2.Run<kEdge>(OctLanes::FromHalves(up, CombineDown(res4[0], res4[1])), on2);
       if (on2 & kDownLanes)
       {
-        // Downsampler2x::Combine of the x2 down-sampler's two chains.
-        const __m256d chains = res2.HighHalf();
-        const __m128d odd = _mm256_castpd256_pd128(chains), even = _mm256_extractf128_pd(chains, 1);
-        out[t - W::kDownLag[0]].v = _mm_mul_pd(_mm_add_pd(odd, even), _mm_set1_pd(0.5));
+        // The x2 down-sampler's two chains (lanes 4, 5: odd; 6, 7: even).
+        const OctLanes even = {_mm512_permutexvar_pd(_mm512_setr_epi64(6, 7, 6, 7, 6, 7, 6, 7), res2.v)};
+        out[t - W::kDownLag[0]].v = _mm512_extractf64x2_pd(Combine(res2, even).v, 2);
       }
     }
     if (on4)

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "dsp/StereoLanes.h"
+#include "dsp/halfband/Cascade16xFilters.h"
 #include "dsp/halfband/Cascade16xWavefront.h"
 #include "dsp/halfband/Oversampler.h"
 
@@ -51,10 +52,11 @@ public:
   }
 
   // out[i] (two doubles, channel 0 then 1) is what the objects' Process(in[i],
-  // f) would give, i = 0 .. n - 1 in turn. f is called on StereoLanes.
+  // f) would give, i = 0 .. n - 1 in turn, for the objects whose filters left
+  // and right are (Cascade16xFilters::Of). f is called on StereoLanes.
   template <class F>
-  static void Run(OverSampler<double>& left, OverSampler<double>& right, const StereoLanes* in, StereoLanes* out, int n,
-                  F&& f)
+  static void Run(const Cascade16xFilters& left, const Cascade16xFilters& right, const StereoLanes* in,
+                  StereoLanes* out, int n, F&& f)
   {
     StereoCascade16x c;
     c.ForEachStage(left, right, [](auto& stage, const auto& l, const auto& r) { LoadLanes(stage, l, r); });
@@ -66,16 +68,16 @@ private:
   // op(this object's stage, channel 0's filter, channel 1's filter) for the
   // eight stages.
   template <class Op>
-  void ForEachStage(OverSampler<double>& left, OverSampler<double>& right, Op op)
+  void ForEachStage(const Cascade16xFilters& left, const Cascade16xFilters& right, Op op)
   {
-    op(up2, *left.upSamplers.x2.Get(0), *right.upSamplers.x2.Get(0));
-    op(up4, *left.upSamplers.x4.Get(0), *right.upSamplers.x4.Get(0));
-    op(up8, *left.upSamplers.x8.Get(0), *right.upSamplers.x8.Get(0));
-    op(up16, *left.upSamplers.x16.Get(0), *right.upSamplers.x16.Get(0));
-    op(down2, *left.downSamplers.x2.Get(0), *right.downSamplers.x2.Get(0));
-    op(down4, *left.downSamplers.x4.Get(0), *right.downSamplers.x4.Get(0));
-    op(down8, *left.downSamplers.x8.Get(0), *right.downSamplers.x8.Get(0));
-    op(down16, *left.downSamplers.x16.Get(0), *right.downSamplers.x16.Get(0));
+    op(up2, *left.up2, *right.up2);
+    op(up4, *left.up4, *right.up4);
+    op(up8, *left.up8, *right.up8);
+    op(up16, *left.up16, *right.up16);
+    op(down2, *left.down2, *right.down2);
+    op(down4, *left.down4, *right.down4);
+    op(down8, *left.down8, *right.down8);
+    op(down16, *left.down16, *right.down16);
   }
 
   using Wavefront = Cascade16xWavefront;

@@ -5,13 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "dsp/FilterBankAvx2.h"
-#include "dsp/FilterBankAvx512.h"
-#include "dsp/ShaperAvx2.h"
-#include "dsp/ShaperAvx512.h"
-#include "dsp/StereoShaper.h"
-#include "dsp/halfband/Cascade16xAvx2.h"
-#include "dsp/halfband/Cascade16xAvx512.h"
+#include "dsp/halfband/Cascade16xFilters.h"
 #include "dsp/halfband/StereoCascade.h"
 #include "dsp/tapecolor_table.h"
 
@@ -54,36 +48,6 @@ void FillResting(double state, int n, double* const (&runs)[perFrame])
       for (int i = 0; i < n; ++i) run[i] = state;
 }
 
-// The lane set's own filter banks, or none (the two-lane ones then run).
-struct WideBankForms
-{
-  FilterBankRun run;
-  HeldFilterBankRun held;
-};
-
-WideBankForms WideBanks([[maybe_unused]] LaneSet lanes)
-{
-#if VARNOK_AVX512
-  if (lanes == LaneSet::kAvx512) return {ProcessFilterBankRunAvx512, ProcessHeldFilterBankRunAvx512};
-#endif
-#if VARNOK_AVX2
-  if (UsesAvx2Forms(lanes)) return {ProcessFilterBankRunAvx2, ProcessHeldFilterBankRunAvx2};
-#endif
-  return {nullptr, nullptr};
-}
-
-// The lane set's own 16x cascade, or none (the two-lane one then runs).
-halfband::ShapedCascade16xRun WideCascade([[maybe_unused]] LaneSet lanes)
-{
-#if VARNOK_AVX512
-  if (lanes == LaneSet::kAvx512) return halfband::RunShapedCascade16xAvx512;
-#endif
-#if VARNOK_AVX2
-  if (lanes == LaneSet::kAvx2) return halfband::RunShapedCascade16xAvx2;
-#endif
-  return nullptr;
-}
-
 }  // namespace
 
 // One smoother's advances over a piece, on a local copy of its state (the
@@ -113,10 +77,12 @@ struct VARNOKChain::SmootherRun
   }
 };
 
-// The chain calls Process one host sample at a time, which reads at most the
-// first 16 entries of each buffer: sized for single samples, not for blocks.
+// The oversamplers' buffers are sized for single samples: the lane cascades
+// use the objects' filters alone, and Process (one host sample at a time, at
+// most 16 entries of each buffer) runs only where no cascade applies.
 VARNOKChain::VARNOKChain(LaneSet laneSet)
   : lanes(LaneSetRuns(laneSet) ? laneSet : BestLaneSet()),
+    forms(LaneFormsOf(lanes)),
     overSamplerLeft(new (std::nothrow) OverSamplerD(OverSamplerD::kFactor1x, false, 1)),
     overSamplerRight(new (std::nothrow) OverSamplerD(OverSamplerD::kFactor1x, false, 1))
 {}
@@ -207,6 +173,10 @@ void VARNOKChain::Process(const double* const* inputs, double* const* outputs, i
   }
 }
 
+// The stages over a piece, each over all its frames before the next: the
+// frames' inputs, drives and the banks' coefficients (held for the piece
+// while Boost and Frequency rest, else per frame), the shaper, the banks,
+// the output.
 void VARNOKChain::ProcessPiece(const double* const* inputs, double* const* outputs, int offset, int n,
                                const Targets& targets, bool oversampled, int bypass)
 {
@@ -217,28 +187,37 @@ void VARNOKChain::ProcessPiece(const double* const* inputs, double* const* outpu
   SmootherRun boost(boostSmoother, targets.boost, true);
   SmootherRun frequency(frequencySmoother, targets.frequency, true);
   SmootherRun output(outputSmoother, targets.outputGain, bypass == 1);
-  if (!boost.moves && !frequency.moves)
-    return ProcessRestingPiece(
-        inLeft, inRight, outputs[0] + offset, outputs[1] + offset, n, oversampled, bypass, output);
-
-  RunMovingFrames(inLeft, inRight, n, boost, frequency, output, oversampled);
+  const bool held = !boost.moves && !frequency.moves;
+  if (held)
+    RunHeldFrames(inLeft, inRight, n, output, bypass);
+  else
+    RunMovingFrames(inLeft, inRight, n, boost, frequency, output, oversampled);
   boostSmoother.state = boost.state;
   frequencySmoother.state = frequency.state;
   outputSmoother.state = output.state;
 
   Shape(n, oversampled);
-  RunBanks(n);
+
+  if (held)
+    forms.heldFilterBank(bankLeft, bankRight, shaped, bankOut, n, *heldCoefs, heldGainTarget);
+  else
+    forms.filterBank(bankLeft, bankRight, shaped, bankOut, n, bankCoefs, bankGainTargets);
 
   double* left = outputs[0] + offset;
   double* right = outputs[1] + offset;
-  if (bypass == 1)
+  if (bypass == 1 && output.moves)
     WriteProcessed(left, right, n, [this](int i) { return StereoLanes::Make(outputGain[0][i], outputGain[1][i]); });
+  else if (bypass == 1)
+  {
+    const StereoLanes gain = StereoLanes::Splat(outputSmoother.state);
+    WriteProcessed(left, right, n, [gain](int) { return gain; });
+  }
   else if (bypass == 0)
     WriteBypassed(left, right, n);
 }
 
 // Bypass 1: the banks' output, offset removed, under the inverting make-up
-// and frame i's output gains, gainAt(i) (called once per frame, in order).
+// and frame i's output gains, gainAt(i).
 template <class GainAt>
 void VARNOKChain::WriteProcessed(double* left, double* right, int n, GainAt gainAt) const
 {
@@ -264,17 +243,21 @@ void VARNOKChain::WriteBypassed(double* left, double* right, int n) const
   }
 }
 
-// The piece while Boost and Frequency rest: each consumer sees the smoother's
-// state on every frame, so the drive gain and the banks' coefficients and
-// gain target are the same for the whole piece, and each is looked up once
-// (the kept results end as the per-frame look-ups leave them). The output
-// gain is the Output smoother's state too, or, while it moves (a ride), its
-// advances in the output loop, the only one that needs them.
-void VARNOKChain::ProcessRestingPiece(const double* inLeft, const double* inRight, double* left, double* right, int n,
-                                      bool oversampled, int bypass, SmootherRun& output)
+// The frames while Boost and Frequency rest: each consumer sees the
+// smoother's state on every frame, so the drive gain and the banks'
+// coefficients and gain target are the same for the whole piece, and each is
+// looked up once (the kept results end as the per-frame look-ups leave
+// them). An Output that moves meanwhile (a ride) advances here, as in the
+// moving frames' loop.
+void VARNOKChain::RunHeldFrames(const double* inLeft, const double* inRight, int n, SmootherRun& output, int bypass)
 {
   const StereoLanes offsetLanes = StereoLanes::Splat(kOffset);
   const StereoLanes drive = StereoLanes::Splat(DriveGain(boostSmoother.state));
+  auto advanceOutput = [this, &output](int i) {
+    if (!output.moves) return;
+    outputGain[0][i] = output.Advance();
+    outputGain[1][i] = output.Advance();
+  };
   if (bypass == 0)
     for (int i = 0; i < n; ++i)
     {
@@ -282,33 +265,18 @@ void VARNOKChain::ProcessRestingPiece(const double* inLeft, const double* inRigh
       driven[i] = drive * (input[i] + offsetLanes);
     }
   else
-    for (int i = 0; i < n; ++i) driven[i] = drive * (FiniteOrZero(inLeft[i], inRight[i]) + offsetLanes);
-
-  Shape(n, oversampled);
+    for (int i = 0; i < n; ++i)
+    {
+      advanceOutput(i);
+      driven[i] = drive * (FiniteOrZero(inLeft[i], inRight[i]) + offsetLanes);
+    }
 
   const double frequency = frequencySmoother.state;
   const double frequencies[2] = {frequency, frequency};
-  const StereoFilterBank::Coefs& coefs = cornerCoefs.Get(frequencies, [this, frequency] {
+  heldCoefs = &cornerCoefs.Get(frequencies, [this, frequency] {
     return StereoFilterBank::CornerCoefs(bankLeft, bankRight, frequency, frequency);
   });
-  RunHeldBanks(n, coefs, StereoLanes::Splat(GainTarget(boostSmoother.state)));
-
-  if (bypass == 1 && output.moves)
-  {
-    WriteProcessed(left, right, n, [&output](int) {
-      const double gain0 = output.Advance();
-      const double gain1 = output.Advance();
-      return StereoLanes::Make(gain0, gain1);
-    });
-    outputSmoother.state = output.state;
-  }
-  else if (bypass == 1)
-  {
-    const StereoLanes gain = StereoLanes::Splat(outputSmoother.state);
-    WriteProcessed(left, right, n, [gain](int) { return gain; });
-  }
-  else if (bypass == 0)
-    WriteBypassed(left, right, n);
+  heldGainTarget = StereoLanes::Splat(GainTarget(boostSmoother.state));
 }
 
 // A piece over which a smoother moves, frame by frame: the guarded inputs,
@@ -332,7 +300,6 @@ void VARNOKChain::RunMovingFrames(const double* inLeft, const double* inRight, i
   double* const outputRunsTo[2] = {outputGain[0], outputGain[1]};
   if (!boost.moves) FillResting(boost.state, n, boostRuns);
   if (!frequency.moves) FillResting(frequency.state, n, frequencyRuns);
-  if (output.runs && !output.moves) FillResting(output.state, n, outputRunsTo);
 
   const StereoLanes offsetLanes = StereoLanes::Splat(kOffset);
   int stored = 0;
@@ -357,50 +324,17 @@ void VARNOKChain::RunMovingFrames(const double* inLeft, const double* inRight, i
   if (current) cornerCoefs.Stored() = *current;
 }
 
-void VARNOKChain::RunBanks(int n)
-{
-  if (const FilterBankRun wide = WideBanks(lanes).run)
-    return wide(bankLeft, bankRight, shaped, bankOut, n, bankCoefs, bankGainTargets);
-  stereoBank.Load(bankLeft, bankRight);
-  stereoBank.ProcessRun(shaped, bankOut, n, bankCoefs, bankGainTargets);
-  stereoBank.Store(bankLeft, bankRight);
-}
-
-void VARNOKChain::RunHeldBanks(int n, const StereoFilterBank::Coefs& coefs, StereoLanes gainTarget)
-{
-  if (const HeldFilterBankRun wide = WideBanks(lanes).held)
-    return wide(bankLeft, bankRight, shaped, bankOut, n, coefs, gainTarget);
-  stereoBank.Load(bankLeft, bankRight);
-  stereoBank.ProcessHeldRun(shaped, bankOut, n, coefs, gainTarget);
-  stereoBank.Store(bankLeft, bankRight);
-}
-
 // The tape-colour shaper on the driven samples: directly, or at 16x through
 // both channels' cascades.
 void VARNOKChain::Shape(int n, bool oversampled)
 {
-  if (!oversampled)
-  {
-#if VARNOK_AVX512
-    if (lanes == LaneSet::kAvx512) return ShapeFramesAvx512(driven, shaped, n);
-#endif
-#if VARNOK_AVX2
-    if (UsesAvx2Forms(lanes)) return ShapeFramesAvx2(driven, shaped, n);
-#endif
-    for (int i = 0; i < n; ++i) shaped[i] = ShapeLanes(driven[i]);
-    return;
-  }
+  if (!oversampled) return forms.shapeFrames(driven, shaped, n);
   if (halfband::StereoCascade16x::Applies(*overSamplerLeft, *overSamplerRight))
-  {
-    if (const halfband::ShapedCascade16xRun wide = WideCascade(lanes))
-      return wide(halfband::Cascade16xFilters::Of(*overSamplerLeft),
-                  halfband::Cascade16xFilters::Of(*overSamplerRight),
-                  driven,
-                  shaped,
-                  n);
-    halfband::StereoCascade16x::Run(*overSamplerLeft, *overSamplerRight, driven, shaped, n, ShapeLanesFn{});
-    return;
-  }
+    return forms.shapedCascade16x(halfband::Cascade16xFilters::Of(*overSamplerLeft),
+                                  halfband::Cascade16xFilters::Of(*overSamplerRight),
+                                  driven,
+                                  shaped,
+                                  n);
   // Without a cascade (its buffers could not be had) each object shapes on
   // its own, as its Process defines.
   for (int i = 0; i < n; ++i)

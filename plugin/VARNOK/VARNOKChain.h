@@ -16,10 +16,9 @@
 //     while Boost or Frequency moves; while both rest, each value is looked
 //     up once), the shaping (16x: the cascade as a wavefront over the piece's
 //     samples), the filter banks (a wavefront as well), the output; both
-//     channels at once as the two lanes of StereoLanes, with the AVX2 lane
-//     set the shaper, the cascade and the banks on four lanes (the *Avx2
-//     blocks), and with the AVX-512 set the shaper, the cascade and the banks
-//     on eight (*Avx512);
+//     channels at once as the two lanes of StereoLanes, the shaper, the
+//     cascade and the banks through the lane set's entry points
+//     (LaneForms.h), which may run several frames' work per register;
 //   per sample: the smoother advances, the drive gains, the shaper (or the
 //     16x cascade), the filter banks;
 //   per sub-sample (16x): the shaper between the half-band stages.
@@ -45,8 +44,7 @@
 //   pure functions of the smoothed values (and the rate), so each is kept
 //   as a KeptResult: while a smoother rests (static parameters), no pow or
 //   tan runs. A piece over which Boost and Frequency rest looks each up once
-//   and runs the banks on that one set of coefficients and gain target (an
-//   Output that moves meanwhile advances in the output loop).
+//   and runs the banks on that one set of coefficients and gain target.
 // - Mode values are read once per block; a value another thread writes
 //   mid-block takes effect at the next block.
 #include <cstdint>
@@ -106,29 +104,27 @@ public:
   const OnePoleSmoother& OutputSmoother() const { return outputSmoother; }
   int OversamplingFactor() const { return overSamplerLeft ? int(overSamplerLeft->factor) : 0; }
 
-  // The instruction set the chain runs on, as benchmarks print it: "SSE2",
-  // "AVX2", "AVX-512" or "scalar".
+  // The instruction set the chain runs on, as benchmarks print it
+  // (LaneSetName: "SSE2", "AVX2", "AVX-512", "scalar", ...).
   const char* LanePath() const { return LaneSetName(lanes); }
 
 private:
   void ProcessPiece(const double* const* inputs, double* const* outputs, int offset, int n, const Targets& targets,
                     bool oversampled, int bypass);
   struct SmootherRun;
-  void ProcessRestingPiece(const double* inLeft, const double* inRight, double* left, double* right, int n,
-                           bool oversampled, int bypass, SmootherRun& output);
+  void RunHeldFrames(const double* inLeft, const double* inRight, int n, SmootherRun& output, int bypass);
+  void RunMovingFrames(const double* inLeft, const double* inRight, int n, SmootherRun& boost, SmootherRun& frequency,
+                       SmootherRun& output, bool oversampled);
   void WriteBypassed(double* left, double* right, int n) const;
   template <class GainAt>
   void WriteProcessed(double* left, double* right, int n, GainAt gainAt) const;
-  void RunMovingFrames(const double* inLeft, const double* inRight, int n, SmootherRun& boost, SmootherRun& frequency,
-                       SmootherRun& output, bool oversampled);
   void Shape(int n, bool oversampled);
   double DriveGain(double boost);
   void PrepareBankFrame(int i, int& stored, const StereoFilterBank::Coefs*& current);
-  void RunBanks(int n);
-  void RunHeldBanks(int n, const StereoFilterBank::Coefs& coefs, StereoLanes gainTarget);
   double GainTarget(double boost);
 
   LaneSet lanes;
+  LaneForms forms;  // the lane set's entry points
   OnePoleSmoother boostSmoother;
   OnePoleSmoother frequencySmoother;
   OnePoleSmoother outputSmoother;
@@ -142,7 +138,6 @@ private:
   KeptResult<double> driveGain;
   KeptResult<StereoFilterBank::Coefs, 2> cornerCoefs;
   KeptResult<double> gainTarget;
-  StereoFilterBank stereoBank;
 
   // Per piece: the smoothers' values each consumer sees, and the signals
   // (both channels) between the stages.
@@ -156,5 +151,9 @@ private:
   StereoFilterBank::Coefs pieceCoefs[kPiece];
   const StereoFilterBank::Coefs* bankCoefs[kPiece];
   StereoLanes bankGainTargets[kPiece];
+  // While Boost and Frequency rest: the piece's one set of coefficients (the
+  // kept result) and gain target.
+  const StereoFilterBank::Coefs* heldCoefs = nullptr;
+  StereoLanes heldGainTarget;
   StereoLanes bankOut[kPiece];
 };

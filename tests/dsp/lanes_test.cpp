@@ -1,7 +1,6 @@
 // The lane blocks against the one-channel blocks they stand for, one block at
-// a time: the lane filter bank (StereoFilterBank) against two VARNOK_COEFFS,
-// the lane 16x cascade (StereoCascade16x) against two OverSampler objects,
-// each also in its AVX2 and AVX-512 forms where the CPU has them. After every
+// a time: each lane set's filter bank against two VARNOK_COEFFS and its 16x
+// cascade against two OverSampler objects, every set the CPU runs. After every
 // block the outputs and the whole state handed back to the one-channel
 // objects must have the same bits, so a fault shows in the block where it
 // happens, not only somewhere downstream.
@@ -13,16 +12,13 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/FilterBankAvx2.h"
-#include "dsp/FilterBankAvx512.h"
 #include "dsp/LaneSet.h"
 #include "dsp/StereoFilterBank.h"
 #include "dsp/StereoLanes.h"
 #include "dsp/StereoShaper.h"
 #include "dsp/VARNOK_COEFFS.h"
+#include "dsp/halfband/Cascade16xFilters.h"
 #include "dsp/halfband/Oversampler.h"
-#include "dsp/halfband/Cascade16xAvx2.h"
-#include "dsp/halfband/Cascade16xAvx512.h"
 #include "dsp/halfband/StereoCascade.h"
 #include "dsp/tapecolor_table.h"
 
@@ -87,62 +83,24 @@ void ExpectSameCoefs(const VARNOK_COEFFS::ChainCoefs& scalar, const StereoFilter
   ASSERT_EQ(BitsOf(lane(lanes.hpMid)), BitsOf(scalar.hpMid));
 }
 
-// The lane filter banks: two lanes (StereoFilterBank) and, where the CPU has
-// AVX2, four, and with AVX-512, eight; each per frame and held (one set of
-// coefficients and one gain target for the whole run, handed over as coefs[0]
-// and gainTargets[0]).
-using BankRun = void (*)(VARNOK_COEFFS&, VARNOK_COEFFS&, const StereoLanes*, StereoLanes*, int,
-                         const StereoFilterBank::Coefs* const*, const StereoLanes*);
-
-void RunStereoBank(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out, int n,
-                   const StereoFilterBank::Coefs* const* coefs, const StereoLanes* gainTargets)
+// Each lane set's filter banks (LaneForms.h), per frame and held (one set of
+// coefficients and one gain target for the whole run, handed over as
+// coefs[0] and gainTargets[0]).
+struct BankKind
 {
-  StereoFilterBank bank;
-  bank.Load(left, right);
-  bank.ProcessRun(x, out, n, coefs, gainTargets);
-  bank.Store(left, right);
-}
-
-void RunHeldStereoBank(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out, int n,
-                       const StereoFilterBank::Coefs* const* coefs, const StereoLanes* gainTargets)
-{
-  StereoFilterBank bank;
-  bank.Load(left, right);
-  bank.ProcessHeldRun(x, out, n, *coefs[0], gainTargets[0]);
-  bank.Store(left, right);
-}
-
-// A wider held form, its coefficients and gain target taken from the first
-// frame.
-template <HeldFilterBankRun held>
-void RunHeldWideBank(VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out, int n,
-                     const StereoFilterBank::Coefs* const* coefs, const StereoLanes* gainTargets)
-{
-  held(left, right, x, out, n, *coefs[0], gainTargets[0]);
-}
-
-// A lane form of a block: its name, the set the CPU must run, the call.
-template <class Run>
-struct LaneForm
-{
-  const char* name;
   LaneSet lanes;
-  Run run;
-  bool held = false;  // only for runs whose frames share their coefficients and gain targets
+  bool held;
 };
 
-const LaneForm<BankRun> kBanks[] = {
-    {"two lanes", VARNOK_SIMD ? LaneSet::kSse2 : LaneSet::kScalar, RunStereoBank},
-    {"two lanes, held", VARNOK_SIMD ? LaneSet::kSse2 : LaneSet::kScalar, RunHeldStereoBank, true},
-#if VARNOK_AVX2
-    {"four lanes (AVX2)", LaneSet::kAvx2, ProcessFilterBankRunAvx2},
-    {"four lanes (AVX2), held", LaneSet::kAvx2, RunHeldWideBank<ProcessHeldFilterBankRunAvx2>, true},
-#endif
-#if VARNOK_AVX512
-    {"eight lanes (AVX-512)", LaneSet::kAvx512, ProcessFilterBankRunAvx512},
-    {"eight lanes (AVX-512), held", LaneSet::kAvx512, RunHeldWideBank<ProcessHeldFilterBankRunAvx512>, true},
-#endif
-};
+void RunBank(const BankKind& kind, VARNOK_COEFFS& left, VARNOK_COEFFS& right, const StereoLanes* x, StereoLanes* out,
+             int n, const StereoFilterBank::Coefs* const* coefs, const StereoLanes* gainTargets)
+{
+  const LaneForms& forms = LaneFormsOf(kind.lanes);
+  if (kind.held)
+    forms.heldFilterBank(left, right, x, out, n, *coefs[0], gainTargets[0]);
+  else
+    forms.filterBank(left, right, x, out, n, coefs, gainTargets);
+}
 
 // Per case: the rate, the two channels' corners (gliding, or held for a few
 // frames or a whole block, so that frames share their coefficients as the
@@ -165,56 +123,59 @@ TEST(StereoFilterBankBlocks, EachBlockGivesTheScalarBanksBits)
       {"44100, corner and boost held per block", 44100.0, 0, false, true},
       {"96000, corner and boost held per block, non-finite input", 96000.0, 0, true, true},
   };
-  for (const auto& kind : kBanks)
-    for (const Case& c : cases)
-    {
-      if (!LaneSetRuns(kind.lanes) || (kind.held && !(c.hold == 0 && c.boostHeld))) continue;
-      SCOPED_TRACE(kind.name);
-      SCOPED_TRACE(c.name);
-      VARNOK_COEFFS laneLeft, laneRight, left, right;
-      for (VARNOK_COEFFS* bank : {&laneLeft, &laneRight, &left, &right}) bank->Calc(c.rate);
-      int frame = 0;
-      for (int block = 0; block < 40; ++block)
+  for (LaneSet lanes : kAllLaneSets)
+    for (bool held : {false, true})
+      for (const Case& c : cases)
       {
-        const int n = kBlocks[size_t(block) % kBlocks.size()];
-        const size_t size = static_cast<size_t>(n);
-        std::vector<StereoLanes> in(size), out(size), gains(size);
-        std::vector<StereoFilterBank::Coefs> coefs(size);
-        std::vector<const StereoFilterBank::Coefs*> coefsOf(size);
-        std::vector<double> expected[2] = {std::vector<double>(size), std::vector<double>(size)};
-        for (int i = 0; i < n; ++i, ++frame)
+        const BankKind kind{lanes, held};
+        if (!LaneSetRuns(lanes) || (held && !(c.hold == 0 && c.boostHeld))) continue;
+        SCOPED_TRACE(LaneSetName(lanes));
+        SCOPED_TRACE(held ? "held" : "per frame");
+        SCOPED_TRACE(c.name);
+        VARNOK_COEFFS laneLeft, laneRight, left, right;
+        for (VARNOK_COEFFS* bank : {&laneLeft, &laneRight, &left, &right}) bank->Calc(c.rate);
+        int frame = 0;
+        for (int block = 0; block < 40; ++block)
         {
-          const double at = c.hold ? frame / c.hold : block;
-          const bool newCorner = i == 0 || (c.hold && frame % c.hold == 0);
-          const double fLeft = 60.0 + 60.0 * (1.0 + std::sin(0.013 * at));
-          const double fRight = 180.0 - 50.0 * (1.0 + std::cos(0.007 * at));
-          const double glide = c.boostHeld ? 50.0 * block : frame;
-          const double bLeft = -16.0 + 48.0 * (0.5 + 0.5 * std::sin(0.003 * glide));
-          const double bRight = 32.0 - 40.0 * (0.5 + 0.5 * std::sin(0.002 * glide));
-          const double xLeft = Input(0, frame, c.withNonFinite), xRight = Input(1, frame, c.withNonFinite);
+          const int n = kBlocks[size_t(block) % kBlocks.size()];
+          const size_t size = static_cast<size_t>(n);
+          std::vector<StereoLanes> in(size), out(size), gains(size);
+          std::vector<StereoFilterBank::Coefs> coefs(size);
+          std::vector<const StereoFilterBank::Coefs*> coefsOf(size);
+          std::vector<double> expected[2] = {std::vector<double>(size), std::vector<double>(size)};
+          for (int i = 0; i < n; ++i, ++frame)
+          {
+            const double at = c.hold ? frame / c.hold : block;
+            const bool newCorner = i == 0 || (c.hold && frame % c.hold == 0);
+            const double fLeft = 60.0 + 60.0 * (1.0 + std::sin(0.013 * at));
+            const double fRight = 180.0 - 50.0 * (1.0 + std::cos(0.007 * at));
+            const double glide = c.boostHeld ? 50.0 * block : frame;
+            const double bLeft = -16.0 + 48.0 * (0.5 + 0.5 * std::sin(0.003 * glide));
+            const double bRight = 32.0 - 40.0 * (0.5 + 0.5 * std::sin(0.002 * glide));
+            const double xLeft = Input(0, frame, c.withNonFinite), xRight = Input(1, frame, c.withNonFinite);
 
-          coefs[size_t(i)] = StereoFilterBank::CornerCoefs(laneLeft, laneRight, fLeft, fRight);
-          coefsOf[size_t(i)] = newCorner ? &coefs[size_t(i)] : coefsOf[size_t(i) - 1];
-          ExpectSameCoefs(left.CornerCoefs(fLeft), coefs[size_t(i)], false);
-          ExpectSameCoefs(right.CornerCoefs(fRight), coefs[size_t(i)], true);
-          gains[size_t(i)] = StereoLanes::Make(VARNOK_COEFFS::GainTarget(bLeft), VARNOK_COEFFS::GainTarget(bRight));
-          in[size_t(i)] = StereoLanes::Make(xLeft, xRight);
-          expected[0][size_t(i)] = left.Process(xLeft, fLeft, bLeft);
-          expected[1][size_t(i)] = right.Process(xRight, fRight, bRight);
-        }
-        kind.run(laneLeft, laneRight, in.data(), out.data(), n, coefsOf.data(), gains.data());
+            coefs[size_t(i)] = StereoFilterBank::CornerCoefs(laneLeft, laneRight, fLeft, fRight);
+            coefsOf[size_t(i)] = newCorner ? &coefs[size_t(i)] : coefsOf[size_t(i) - 1];
+            ExpectSameCoefs(left.CornerCoefs(fLeft), coefs[size_t(i)], false);
+            ExpectSameCoefs(right.CornerCoefs(fRight), coefs[size_t(i)], true);
+            gains[size_t(i)] = StereoLanes::Make(VARNOK_COEFFS::GainTarget(bLeft), VARNOK_COEFFS::GainTarget(bRight));
+            in[size_t(i)] = StereoLanes::Make(xLeft, xRight);
+            expected[0][size_t(i)] = left.Process(xLeft, fLeft, bLeft);
+            expected[1][size_t(i)] = right.Process(xRight, fRight, bRight);
+          }
+          RunBank(kind, laneLeft, laneRight, in.data(), out.data(), n, coefsOf.data(), gains.data());
 
-        SCOPED_TRACE(testing::Message() << "block " << block << " of " << n << " frames");
-        for (int i = 0; i < n; ++i)
-        {
-          ASSERT_EQ(BitsOf(out[size_t(i)].Left()), BitsOf(expected[0][size_t(i)])) << "frame " << i;
-          ASSERT_EQ(BitsOf(out[size_t(i)].Right()), BitsOf(expected[1][size_t(i)])) << "frame " << i;
+          SCOPED_TRACE(testing::Message() << "block " << block << " of " << n << " frames");
+          for (int i = 0; i < n; ++i)
+          {
+            ASSERT_EQ(BitsOf(out[size_t(i)].Left()), BitsOf(expected[0][size_t(i)])) << "frame " << i;
+            ASSERT_EQ(BitsOf(out[size_t(i)].Right()), BitsOf(expected[1][size_t(i)])) << "frame " << i;
+          }
+          ExpectSameBank(laneLeft, left, "channel 0");
+          ExpectSameBank(laneRight, right, "channel 1");
+          if (HasFatalFailure()) return;
         }
-        ExpectSameBank(laneLeft, left, "channel 0");
-        ExpectSameBank(laneRight, right, "channel 1");
-        if (HasFatalFailure()) return;
       }
-    }
 }
 
 template <class Filter>
@@ -239,42 +200,14 @@ void ExpectSameCascade(OverSampler<double>& a, OverSampler<double>& b)
   ExpectSameFilter(*a.downSamplers.x16.Get(0), *b.downSamplers.x16.Get(0), "down x16");
 }
 
-// The lane cascades: two lanes (StereoCascade16x) and, where the CPU has
-// AVX2, four, and with AVX-512, eight.
-using CascadeRun = void (*)(OverSampler<double>&, OverSampler<double>&, const StereoLanes*, StereoLanes*, int);
-
-void RunStereoCascade(OverSampler<double>& left, OverSampler<double>& right, const StereoLanes* in, StereoLanes* out,
-                      int n)
-{
-  halfband::StereoCascade16x::Run(left, right, in, out, n, ShapeLanesFn{});
-}
-
-// A wider cascade's entry point on the two oversamplers' filters.
-template <halfband::ShapedCascade16xRun run>
-void RunWideCascade(OverSampler<double>& left, OverSampler<double>& right, const StereoLanes* in, StereoLanes* out,
-                    int n)
-{
-  run(halfband::Cascade16xFilters::Of(left), halfband::Cascade16xFilters::Of(right), in, out, n);
-}
-
-const LaneForm<CascadeRun> kCascades[] = {
-    {"two lanes", VARNOK_SIMD ? LaneSet::kSse2 : LaneSet::kScalar, RunStereoCascade},
-#if VARNOK_AVX2
-    {"four lanes (AVX2)", LaneSet::kAvx2, RunWideCascade<halfband::RunShapedCascade16xAvx2>},
-#endif
-#if VARNOK_AVX512
-    {"eight lanes (AVX-512)", LaneSet::kAvx512, RunWideCascade<halfband::RunShapedCascade16xAvx512>},
-#endif
-};
-
 TEST(StereoCascadeBlocks, EachBlockGivesTheOversamplersBits)
 {
   using OS = OverSampler<double>;
-  for (const auto& kind : kCascades)
+  for (LaneSet lanes : kAllLaneSets)
     for (bool withNonFinite : {false, true})
     {
-      if (!LaneSetRuns(kind.lanes)) continue;
-      SCOPED_TRACE(kind.name);
+      if (!LaneSetRuns(lanes)) continue;
+      SCOPED_TRACE(LaneSetName(lanes));
       SCOPED_TRACE(withNonFinite ? "with non-finite input" : "finite input");
       OS laneLeft(OS::kFactor16x, true, 1), laneRight(OS::kFactor16x, true, 1);
       OS left(OS::kFactor16x, true, 1), right(OS::kFactor16x, true, 1);
@@ -293,7 +226,11 @@ TEST(StereoCascadeBlocks, EachBlockGivesTheOversamplersBits)
           expected[0][size_t(i)] = left.Process(xLeft, ShapeSampleFn{});
           expected[1][size_t(i)] = right.Process(xRight, ShapeSampleFn{});
         }
-        kind.run(laneLeft, laneRight, in.data(), out.data(), n);
+        LaneFormsOf(lanes).shapedCascade16x(halfband::Cascade16xFilters::Of(laneLeft),
+                                            halfband::Cascade16xFilters::Of(laneRight),
+                                            in.data(),
+                                            out.data(),
+                                            n);
 
         SCOPED_TRACE(testing::Message() << "block " << block << " of " << n << " frames");
         for (int i = 0; i < n; ++i)

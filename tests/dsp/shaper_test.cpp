@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "dsp/LaneSet.h"
-#include "dsp/ShaperAvx512.h"
-#include "dsp/ShaperAvx2.h"
 #include "dsp/StereoShaper.h"
 #include "dsp/tapecolor_table.h"
 #include "tests/oracle/ReferenceShaper.h"
@@ -148,31 +146,16 @@ TEST(ShapeLanes, EachLaneIsShapeSampleBitForBit)
     inputs.push_back(std::pow(10.0, e));
     inputs.push_back(-std::pow(10.0, e + 0.005));
   }
-  // The wider forms: frames of two inputs each, an odd count so the last
-  // frames go alone (one for four lanes, three for eight).
-  struct FramesForm
+  // Every lane set's shaper on frames of two inputs each, an odd count so the
+  // last frames go alone (one for four lanes, three for eight).
+  for (LaneSet lanes : kAllLaneSets)
   {
-    const char* name;
-    LaneSet lanes;
-    void (*run)(const StereoLanes*, StereoLanes*, int);
-  };
-  const FramesForm forms[] = {
-#if VARNOK_AVX2
-    {"four lanes (AVX2)", LaneSet::kAvx2, ShapeFramesAvx2},
-#endif
-#if VARNOK_AVX512
-    {"eight lanes (AVX-512)", LaneSet::kAvx512, ShapeFramesAvx512},
-#endif
-    {"none", LaneSet::kScalar, nullptr}
-  };
-  for (const FramesForm& form : forms)
-  {
-    if (!form.run || !LaneSetRuns(form.lanes)) continue;
-    SCOPED_TRACE(form.name);
+    if (!LaneSetRuns(lanes)) continue;
+    SCOPED_TRACE(LaneSetName(lanes));
     const size_t frames = (inputs.size() / 2 - 3) / 4 * 4 + 3;
     std::vector<StereoLanes> in(frames), out(frames);
     for (size_t k = 0; k < frames; ++k) in[k] = StereoLanes::Make(inputs[2 * k], inputs[2 * k + 1]);
-    form.run(in.data(), out.data(), static_cast<int>(frames));
+    LaneFormsOf(lanes).shapeFrames(in.data(), out.data(), static_cast<int>(frames));
     for (size_t k = 0; k < frames; ++k)
     {
       ASSERT_EQ(BitsOf(out[k].Left()), BitsOf(ShapeSample(inputs[2 * k]))) << "input " << inputs[2 * k];

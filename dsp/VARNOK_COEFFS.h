@@ -1,8 +1,9 @@
-// Despite its name, this file holds the whole filter bank: coefficients (Calc) and per-sample processing (Process).
-// The low-end filter bank: splits the shaped signal at a corner frequency with
-// eighth-order Butterworth low- and high-pass chains, returns the band below
-// the corner at twice its level and adds a slowly following, boosted copy of
-// the low band on top. One object per channel, called once per sample.
+// VARNOK_COEFFS, the low-end filter bank: its rate constants (Calc), corner
+// coefficients and per-sample processing (Process). It splits the shaped
+// signal at a corner frequency with eighth-order Butterworth low- and
+// high-pass chains, returns the band below the corner at twice its level and
+// adds a slowly following, boosted copy of the low band on top. One object
+// per channel, called once per sample.
 //
 // Each step of the bank's maths (the corner coefficients, a section, the DC
 // blockers, the follower, the boost gain, the output sum) is written once in

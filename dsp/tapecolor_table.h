@@ -1,8 +1,9 @@
-// Beyond the table: Shape, the shaping function that reads it (on any lane type), ShapeSample, its form on one
-// double, and ShapeSampleFn, its wrapper for the oversampler.
-// Tape-colour saturation curve: a memoryless, odd-symmetric soft clipper that
-// squeezes the whole input axis into 0..1 (a / (a + 3)) and looks the result up
-// in a 100-point table, inverting the sign on the way out.
+// The tape-colour shaper: its curve as a table, Shape, the shaping function
+// that reads it (on any lane type), ShapeSample, its form on one double, and
+// ShapeSampleFn, its wrapper for the oversampler. The curve is a memoryless,
+// odd-symmetric soft clipper that squeezes the whole input axis into 0..1
+// (a / (a + 3)) and looks the result up in a 100-point table, inverting the
+// sign on the way out.
 #pragma once
 
 #include <bit>

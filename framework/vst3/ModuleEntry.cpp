@@ -14,7 +14,6 @@ namespace {
 int32_t bundleRefCounter = 0;
 std::vector<void*> gBundleRefs;
 void* moduleHandle = nullptr;
-void* ghInst = nullptr;
 char gPath[kPathSize] = {};
 char gBundleFolder[kPathSize] = {};
 const char* gBundleIdentifier = nullptr;
@@ -84,7 +83,6 @@ bool BundleEntry(void* bundleRef)
     if (!moduleHandle)
     {
       moduleHandle = bundleRef;
-      ghInst = bundleRef;
       FindModulePath();
     }
     RegisterForPictures();

@@ -12,6 +12,7 @@
 
 #include "dsp/QuadLanes.h"
 #include "dsp/WavefrontSteps.h"
+#include "dsp/halfband/CascadeStages.h"
 #include "dsp/halfband/Cascade16xWavefront.h"
 #include "dsp/halfband/Downsampler2x.h"
 #include "dsp/halfband/StageProc.h"
@@ -44,10 +45,8 @@ struct QuadStage
   QuadLanes prevOut[kPairs];
   QuadLanes prevChainIn;
 
-  template <class Filter>
-  void Load(const Filter& left, const Filter& right)
+  void Load(const Cascade16xFilters::Filter& left, const Cascade16xFilters::Filter& right)
   {
-    static_assert(Filter::kNumCoefs == N);
     for (int m = 0; m < kPairs; ++m)
     {
       coefs[m] = Lanes(left.coefs, right.coefs, m);
@@ -56,8 +55,7 @@ struct QuadStage
     prevChainIn = Lanes(left.prevIn, right.prevIn, 0);
   }
 
-  template <class Filter>
-  void Store(Filter& left, Filter& right) const
+  void Store(const Cascade16xFilters::Filter& left, const Cascade16xFilters::Filter& right) const
   {
     for (int m = 0; m < kPairs; ++m)
     {
@@ -108,16 +106,16 @@ struct QuadStage
   }
 
 private:
-  // Sections LowSection(m) and HighSection(m) of both channels' arrays (zero
-  // for a section that is not there).
-  static QuadLanes Lanes(const double (&l)[N], const double (&r)[N], int m)
+  // Sections LowSection(m) and HighSection(m) of both channels' arrays of N
+  // (zero for a section that is not there).
+  static QuadLanes Lanes(const double* l, const double* r, int m)
   {
     const int low = LowSection(m), high = HighSection(m);
     return QuadLanes::FromPairs(low < N ? _mm_set_pd(r[low], l[low]) : _mm_setzero_pd(),
                                 high < N ? _mm_set_pd(r[high], l[high]) : _mm_setzero_pd());
   }
 
-  static void Split(QuadLanes q, double (&l)[N], double (&r)[N], int m)
+  static void Split(QuadLanes q, double* l, double* r, int m)
   {
     const int low = LowSection(m), high = HighSection(m);
     alignas(32) double lanes[4];
@@ -140,12 +138,18 @@ class QuadCascade16x
 public:
   void Load(const Cascade16xFilters& left, const Cascade16xFilters& right)
   {
-    ForEachStage(left, right, [](auto& stage, const auto& l, const auto& r) { stage.Load(l, r); });
+    ForEachStage([&](auto s) __attribute__((always_inline)) {
+      StageOf<s>(up).Load(left.up[s], right.up[s]);
+      StageOf<s>(down).Load(left.down[s], right.down[s]);
+    });
   }
 
-  void Store(const Cascade16xFilters& left, const Cascade16xFilters& right)
+  void Store(const Cascade16xFilters& left, const Cascade16xFilters& right) const
   {
-    ForEachStage(left, right, [](const auto& stage, auto& l, auto& r) { stage.Store(l, r); });
+    ForEachStage([&](auto s) __attribute__((always_inline)) {
+      StageOf<s>(up).Store(left.up[s], right.up[s]);
+      StageOf<s>(down).Store(left.down[s], right.down[s]);
+    });
   }
 
   // Cascade16xWavefront's order; each QuadLanes below holds two consecutive
@@ -188,17 +192,18 @@ private:
   void Step(Buffers& b, const StereoLanes* in, StereoLanes* out, int t, Has has)
   {
     using W = Cascade16xWavefront;
-    if (has(t - W::kDownLag[0])) out[t - W::kDownLag[0]].v = down2.Down(b.down4Out);
-    if (has(t - W::kDownLag[1])) b.down4Out = down4.DownTwice(b.down8Out[0], b.down8Out[1]);
+    if (has(t - W::kDownLag[0])) out[t - W::kDownLag[0]].v = StageOf<0>(down).Down(b.down4Out);
+    if (has(t - W::kDownLag[1])) b.down4Out = StageOf<1>(down).DownTwice(b.down8Out[0], b.down8Out[1]);
     if (has(t - W::kDownLag[2]))
-      for (int k = 0; k < 2; ++k) b.down8Out[k] = down8.DownTwice(b.down16Out[2 * k], b.down16Out[2 * k + 1]);
+      for (int k = 0; k < 2; ++k)
+        b.down8Out[k] = StageOf<2>(down).DownTwice(b.down16Out[2 * k], b.down16Out[2 * k + 1]);
     const bool down16Runs = has(t - W::kDownLag[3]), shaperRuns = has(t - W::kShaperLag),
                up16Runs = has(t - W::kUpLag[3]);
     // Unrolled, the x16 stages' state stays in registers across the pairs.
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k)
     {
-      if (down16Runs) b.down16Out[k] = down16.DownTwice(b.shaped[2 * k], b.shaped[2 * k + 1]);
+      if (down16Runs) b.down16Out[k] = StageOf<3>(down).DownTwice(b.shaped[2 * k], b.shaped[2 * k + 1]);
       if (shaperRuns)
       {
         b.shaped[2 * k] = ShapeAtPosition(b.up16Out[2 * k], b.positions[2 * k]);
@@ -206,8 +211,8 @@ private:
       }
       if (up16Runs)
       {
-        b.up16Out[2 * k] = up16.Up(b.up8Out[k].LowPairTwice());
-        b.up16Out[2 * k + 1] = up16.Up(b.up8Out[k].HighPairTwice());
+        b.up16Out[2 * k] = StageOf<3>(up).Up(b.up8Out[k].LowPairTwice());
+        b.up16Out[2 * k + 1] = StageOf<3>(up).Up(b.up8Out[k].HighPairTwice());
         b.positions[2 * k] = ShapePosition(b.up16Out[2 * k]);
         b.positions[2 * k + 1] = ShapePosition(b.up16Out[2 * k + 1]);
       }
@@ -215,40 +220,23 @@ private:
     if (has(t - W::kUpLag[2]))
       for (int k = 0; k < 2; ++k)
       {
-        b.up8Out[2 * k] = up8.Up(b.up4Out[k].LowPairTwice());
-        b.up8Out[2 * k + 1] = up8.Up(b.up4Out[k].HighPairTwice());
+        b.up8Out[2 * k] = StageOf<2>(up).Up(b.up4Out[k].LowPairTwice());
+        b.up8Out[2 * k + 1] = StageOf<2>(up).Up(b.up4Out[k].HighPairTwice());
       }
     if (has(t - W::kUpLag[1]))
     {
-      b.up4Out[0] = up4.Up(b.up2Out.LowPairTwice());
-      b.up4Out[1] = up4.Up(b.up2Out.HighPairTwice());
+      b.up4Out[0] = StageOf<1>(up).Up(b.up2Out.LowPairTwice());
+      b.up4Out[1] = StageOf<1>(up).Up(b.up2Out.HighPairTwice());
     }
-    if (has(t - W::kUpLag[0])) b.up2Out = up2.Up(QuadLanes::BothPairs(in[t].v));
+    if (has(t - W::kUpLag[0])) b.up2Out = StageOf<0>(up).Up(QuadLanes::BothPairs(in[t].v));
   }
 
-  // op(this object's stage, channel 0's filter, channel 1's filter) for the
-  // eight stages.
-  template <class Op>
-  void ForEachStage(const Cascade16xFilters& left, const Cascade16xFilters& right, Op op)
-  {
-    op(up2, *left.up2, *right.up2);
-    op(up4, *left.up4, *right.up4);
-    op(up8, *left.up8, *right.up8);
-    op(up16, *left.up16, *right.up16);
-    op(down2, *left.down2, *right.down2);
-    op(down4, *left.down4, *right.down4);
-    op(down8, *left.down8, *right.down8);
-    op(down16, *left.down16, *right.down16);
-  }
-
-  QuadStage<12, true> up2;
-  QuadStage<4, true> up4;
-  QuadStage<3, true> up8;
-  QuadStage<2, true> up16;
-  QuadStage<12, false> down2;
-  QuadStage<4, false> down4;
-  QuadStage<3, false> down8;
-  QuadStage<2, false> down16;
+  template <int N>
+  using UpStage = QuadStage<N, true>;
+  template <int N>
+  using DownStage = QuadStage<N, false>;
+  PerStage<UpStage> up;
+  PerStage<DownStage> down;
 };
 
 }  // namespace

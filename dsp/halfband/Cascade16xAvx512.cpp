@@ -18,6 +18,7 @@
 
 #include "dsp/OctLanes.h"
 #include "dsp/WavefrontSteps.h"
+#include "dsp/halfband/CascadeStages.h"
 #include "dsp/halfband/Cascade16xWavefront.h"
 #include "dsp/halfband/Downsampler2x.h"
 #include "dsp/halfband/StageProc.h"
@@ -56,11 +57,13 @@ struct OctStage
   // The stage's four filters: up left, up right, down left, down right.
   struct Filters
   {
-    AllPassBank<N>* bank[4];
-    AllPassBank<N>& Of(int lane) const { return *bank[(lane / 4) * 2 + lane % 2]; }
+    const Cascade16xFilters::Filter* filter[4];
+    const Cascade16xFilters::Filter& Of(int lane) const { return *filter[(lane / 4) * 2 + lane % 2]; }
   };
 
-  static OctLanes Gather(const Filters& f, double (AllPassBank<N>::*values)[N], int m)
+  // values: one of the filters' arrays (of N entries).
+  template <class Values>
+  static OctLanes Gather(const Filters& f, Values Cascade16xFilters::Filter::*values, int m)
   {
     alignas(64) double lanes[8];
     for (int lane = 0; lane < 8; ++lane)
@@ -75,10 +78,10 @@ struct OctStage
   {
     for (int m = 0; m < kPairs; ++m)
     {
-      coefs[m] = Gather(f, &AllPassBank<N>::coefs, m);
-      prevOut[m] = Gather(f, &AllPassBank<N>::prevOut, m);
+      coefs[m] = Gather(f, &Cascade16xFilters::Filter::coefs, m);
+      prevOut[m] = Gather(f, &Cascade16xFilters::Filter::prevOut, m);
     }
-    prevInput = Gather(f, &AllPassBank<N>::prevIn, 0);
+    prevInput = Gather(f, &Cascade16xFilters::Filter::prevIn, 0);
   }
 
   void Store(const Filters& f) const
@@ -166,18 +169,16 @@ class OctCascade16x
 public:
   void Load(const Cascade16xFilters& l, const Cascade16xFilters& r)
   {
-    x2.Load({{l.up2, r.up2, l.down2, r.down2}});
-    x4.Load({{l.up4, r.up4, l.down4, r.down4}});
-    x8.Load({{l.up8, r.up8, l.down8, r.down8}});
-    x16.Load({{l.up16, r.up16, l.down16, r.down16}});
+    ForEachStage([&](auto s) __attribute__((always_inline)) {
+      StageOf<s>(stages).Load({{&l.up[s], &r.up[s], &l.down[s], &r.down[s]}});
+    });
   }
 
   void Store(const Cascade16xFilters& l, const Cascade16xFilters& r) const
   {
-    x2.Store({{l.up2, r.up2, l.down2, r.down2}});
-    x4.Store({{l.up4, r.up4, l.down4, r.down4}});
-    x8.Store({{l.up8, r.up8, l.down8, r.down8}});
-    x16.Store({{l.up16, r.up16, l.down16, r.down16}});
+    ForEachStage([&](auto s) __attribute__((always_inline)) {
+      StageOf<s>(stages).Store({{&l.up[s], &r.up[s], &l.down[s], &r.down[s]}});
+    });
   }
 
   // Cascade16xWavefront's steps: the first and the last kLastLag of them
@@ -211,7 +212,7 @@ private:
     OctLanes next16[8], nextShaped[4], next8[4], next4[2];
     if (on16)
       ForEachConstant(std::make_integer_sequence<int, 8>{}, [&]<int i>() {
-        next16[i] = x16.Run<kEdge>(CallInput<i % 2, i % 2>(res8[i / 2], shaped[i / 2]), on16);
+        next16[i] = StageOf<3>(stages).template Run<kEdge>(CallInput<i % 2, i % 2>(res8[i / 2], shaped[i / 2]), on16);
       });
     if (shapes)
 #pragma GCC unroll 4
@@ -221,18 +222,18 @@ private:
     if (on8)
       ForEachConstant(std::make_integer_sequence<int, 4>{}, [&]<int j>() {
         const OctLanes down = _mm512_castpd256_pd512(CombineDown(res16[2 * j], res16[2 * j + 1]));
-        next8[j] = x8.Run<kEdge>(CallInput<j % 2, 0>(res4[j / 2], down), on8);
+        next8[j] = StageOf<2>(stages).template Run<kEdge>(CallInput<j % 2, 0>(res4[j / 2], down), on8);
       });
     if (on4)
       ForEachConstant(std::make_integer_sequence<int, 2>{}, [&]<int j>() {
         const OctLanes down = _mm512_castpd256_pd512(CombineDown(res8[2 * j], res8[2 * j + 1]));
-        next4[j] = x4.Run<kEdge>(CallInput<j, 0>(res2, down), on4);
+        next4[j] = StageOf<1>(stages).template Run<kEdge>(CallInput<j, 0>(res2, down), on4);
       });
     if (on2)
     {
       const __m128d sample = has(t) ? in[t].v : _mm_setzero_pd();
       const __m256d up = _mm256_insertf128_pd(_mm256_castpd128_pd256(sample), sample, 1);
-      res2 = x2.Run<kEdge>(OctLanes::FromHalves(up, CombineDown(res4[0], res4[1])), on2);
+      res2 = StageOf<0>(stages).template Run<kEdge>(OctLanes::FromHalves(up, CombineDown(res4[0], res4[1])), on2);
       if (on2 & kDownLanes)
       {
         // The x2 down-sampler's two chains (lanes 4, 5: odd; 6, 7: even).
@@ -260,10 +261,8 @@ private:
   // Zero before the first step (value-initialised).
   OctLanes res2{}, res4[2]{}, res8[4]{}, res16[8]{}, shaped[4]{}, positions[4]{};
 
-  OctStage<12> x2;
-  OctStage<4> x4;
-  OctStage<3> x8;
-  OctStage<2> x16;
+  // Each stage's up- and down-sampler together, x2 first.
+  PerStage<OctStage> stages;
 };
 
 }  // namespace

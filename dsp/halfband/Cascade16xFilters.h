@@ -1,34 +1,38 @@
-// One channel's eight filters of a 16x cascade, as the lane cascades take
-// them: they read and write the filters' state only and call nothing of
-// theirs, so the forms built for a wider instruction set share no code with
-// the rest of the program.
+// One channel's filters of a 16x cascade, as the lane cascades take them:
+// each filter's arrays (coefficients and state), kStageSections<s> entries
+// for stage s. The lane cascades read and write these arrays only and call
+// nothing of the filters', so the forms built for a wider instruction set
+// share no code with the rest of the program.
 #pragma once
 
+#include "dsp/halfband/CascadeStages.h"
 #include "dsp/halfband/Oversampler.h"
 
 namespace halfband {
 
 struct Cascade16xFilters
 {
-  Upsampler2x<12>* up2;
-  Upsampler2x<4>* up4;
-  Upsampler2x<3>* up8;
-  Upsampler2x<2>* up16;
-  Downsampler2x<12>* down2;
-  Downsampler2x<4>* down4;
-  Downsampler2x<3>* down8;
-  Downsampler2x<2>* down16;
+  struct Filter
+  {
+    const double* coefs;
+    double* prevIn;
+    double* prevOut;
+  };
+  // Per stage, x2 first.
+  Filter up[kCascadeStages];
+  Filter down[kCascadeStages];
 
+  // The filters of channel 0 of os, which must have them (cascadeReady).
   static Cascade16xFilters Of(OverSampler<double>& os)
   {
-    return {os.upSamplers.x2.Get(0),
-            os.upSamplers.x4.Get(0),
-            os.upSamplers.x8.Get(0),
-            os.upSamplers.x16.Get(0),
-            os.downSamplers.x2.Get(0),
-            os.downSamplers.x4.Get(0),
-            os.downSamplers.x8.Get(0),
-            os.downSamplers.x16.Get(0)};
+    Cascade16xFilters f;
+    ForEachStage([&f, &os](auto s) {
+      auto* up = os.UpSampler<s>();
+      auto* down = os.DownSampler<s>();
+      f.up[s] = {up->coefs, up->prevIn, up->prevOut};
+      f.down[s] = {down->coefs, down->prevIn, down->prevOut};
+    });
+    return f;
   }
 };
 

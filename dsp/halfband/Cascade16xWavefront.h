@@ -9,13 +9,16 @@
 // the first, each reading what the stage before it wrote in the previous step.
 #pragma once
 
+#include "dsp/halfband/CascadeStages.h"
+
 namespace halfband {
 
 struct Cascade16xWavefront
 {
-  // Constants only, no functions: the AVX2 cascade reads them too, and must
-  // not share code with the rest of the program.
-  static constexpr int kStages = 4;
+  // Constants only, no functions: the lane cascades built for wider
+  // instruction sets read them too, and must not share code with the rest
+  // of the program.
+  static constexpr int kStages = kCascadeStages;
   static constexpr int kShaperLag = kStages;
   // A block of n host samples takes n + kLastLag steps.
   static constexpr int kLastLag = kShaperLag + kStages;

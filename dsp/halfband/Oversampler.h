@@ -9,8 +9,8 @@
 #include <new>
 #include <type_traits>
 
+#include "dsp/halfband/CascadeStages.h"
 #include "dsp/halfband/Downsampler2x.h"
-#include "dsp/halfband/HalfbandCoefs.h"
 #include "dsp/halfband/Upsampler2x.h"
 #include "util/heapbuf.h"
 #include "util/ptrlist.h"
@@ -47,7 +47,7 @@ public:
     kFactor16x = 4
   };
 
-  static constexpr int kNumStages = 4;
+  static constexpr int kNumStages = halfband::kCascadeStages;
   static constexpr int kResetBlockSize = 1024;
 
   EFactor factor = kFactor1x;
@@ -60,22 +60,31 @@ public:
   TypedBuf<T> upBuffers[kNumStages];
   TypedBuf<T> downBuffers[kNumStages];
 
-  // One filter per channel and stage; the lists own them.
-  struct UpSamplerLists
+  // One filter per channel and stage (halfband::StageOf<s>: stage s's, x2 first); the
+  // lists own them.
+  template <class Filter>
+  struct FilterList : PtrList<Filter>
   {
-    PtrList<halfband::Upsampler2x<12, T>> x2{true};
-    PtrList<halfband::Upsampler2x<4, T>> x4{true};
-    PtrList<halfband::Upsampler2x<3, T>> x8{true};
-    PtrList<halfband::Upsampler2x<2, T>> x16{true};
-  } upSamplers;
+    FilterList() : PtrList<Filter>(true) {}
+  };
+  template <int N>
+  using UpSamplerList = FilterList<halfband::Upsampler2x<N, T>>;
+  template <int N>
+  using DownSamplerList = FilterList<halfband::Downsampler2x<N, T>>;
+  halfband::PerStage<UpSamplerList> upSamplers;
+  halfband::PerStage<DownSamplerList> downSamplers;
 
-  struct DownSamplerLists
+  // Stage s's filters of a channel (null when it has none).
+  template <int s>
+  auto* UpSampler(int channel = 0) const
   {
-    PtrList<halfband::Downsampler2x<12, T>> x2{true};
-    PtrList<halfband::Downsampler2x<4, T>> x4{true};
-    PtrList<halfband::Downsampler2x<3, T>> x8{true};
-    PtrList<halfband::Downsampler2x<2, T>> x16{true};
-  } downSamplers;
+    return halfband::StageOf<s>(upSamplers).Get(channel);
+  }
+  template <int s>
+  auto* DownSampler(int channel = 0) const
+  {
+    return halfband::StageOf<s>(downSamplers).Get(channel);
+  }
 
   // True when channel 0's eight filters exist and every buffer holds at least
   // the entries one Process call touches. Without them Process does not filter:
@@ -137,14 +146,10 @@ public:
   // Clears every filter's state; coefficients and buffers stay.
   void ClearState()
   {
-    ClearFilters(upSamplers.x2);
-    ClearFilters(upSamplers.x4);
-    ClearFilters(upSamplers.x8);
-    ClearFilters(upSamplers.x16);
-    ClearFilters(downSamplers.x2);
-    ClearFilters(downSamplers.x4);
-    ClearFilters(downSamplers.x8);
-    ClearFilters(downSamplers.x16);
+    halfband::ForEachStage([this](auto s) {
+      ClearFilters(halfband::StageOf<s>(upSamplers));
+      ClearFilters(halfband::StageOf<s>(downSamplers));
+    });
   }
 
   // A finite input near the largest double can overflow inside the cascade;
@@ -152,10 +157,12 @@ public:
   // when any state is not finite, and returns whether it did.
   bool ClearNonFiniteState()
   {
-    if (StateIsFinite(upSamplers.x2) && StateIsFinite(upSamplers.x4) && StateIsFinite(upSamplers.x8) &&
-        StateIsFinite(upSamplers.x16) && StateIsFinite(downSamplers.x2) && StateIsFinite(downSamplers.x4) &&
-        StateIsFinite(downSamplers.x8) && StateIsFinite(downSamplers.x16))
-      return false;
+    bool finite = true;
+    halfband::ForEachStage([this, &finite](auto s) {
+      finite = finite && StateIsFinite(halfband::StageOf<s>(upSamplers)) &&
+               StateIsFinite(halfband::StageOf<s>(downSamplers));
+    });
+    if (finite) return false;
     ClearState();
     return true;
   }
@@ -179,20 +186,20 @@ public:
     T* up[kNumStages] = {upBuffers[0].Get(), upBuffers[1].Get(), upBuffers[2].Get(), upBuffers[3].Get()};
     T* down[kNumStages] = {downBuffers[0].Get(), downBuffers[1].Get(), downBuffers[2].Get(), downBuffers[3].Get()};
 
-    upSamplers.x2.Get(0)->process_sample(up[0][0], up[0][1], input);
-    if (stages >= 2) upSamplers.x4.Get(0)->process_block(up[1], up[0], 2);
-    if (stages >= 3) upSamplers.x8.Get(0)->process_block(up[2], up[1], 4);
-    if (stages >= 4) upSamplers.x16.Get(0)->process_block(up[3], up[2], 8);
+    UpSampler<0>()->process_sample(up[0][0], up[0][1], input);
+    if (stages >= 2) UpSampler<1>()->process_block(up[1], up[0], 2);
+    if (stages >= 3) UpSampler<2>()->process_block(up[2], up[1], 4);
+    if (stages >= 4) UpSampler<3>()->process_block(up[3], up[2], 8);
 
     // Every call after all up-sampling and before any down-sampling, in time order.
     const T* top = up[stages - 1];
     T* shaped = down[stages - 1];
     for (int i = 0; i < rate; ++i) shaped[i] = static_cast<T>(f(top[i]));
 
-    if (stages >= 4) downSamplers.x16.Get(0)->process_block(down[2], down[3], 8);
-    if (stages >= 3) downSamplers.x8.Get(0)->process_block(down[1], down[2], 4);
-    if (stages >= 2) downSamplers.x4.Get(0)->process_block(down[0], down[1], 2);
-    return downSamplers.x2.Get(0)->process_sample(down[0]);
+    if (stages >= 4) DownSampler<3>()->process_block(down[2], down[3], 8);
+    if (stages >= 3) DownSampler<2>()->process_block(down[1], down[2], 4);
+    if (stages >= 2) DownSampler<1>()->process_block(down[0], down[1], 2);
+    return DownSampler<0>()->process_sample(down[0]);
   }
 
   // 2 raised to the factor; 0 (no cascade) for factors whose power of two is
@@ -218,12 +225,18 @@ private:
     return true;
   }
 
+  // The up-samplers, then the down-samplers, x2 first; stops at the first
+  // that cannot be had.
   bool AddChannelFilters()
   {
-    return AddFilter(upSamplers.x2, halfband::kStage2xCoefs) && AddFilter(upSamplers.x4, halfband::kStage4xCoefs) &&
-           AddFilter(upSamplers.x8, halfband::kStage8xCoefs) && AddFilter(upSamplers.x16, halfband::kStage16xCoefs) &&
-           AddFilter(downSamplers.x2, halfband::kStage2xCoefs) && AddFilter(downSamplers.x4, halfband::kStage4xCoefs) &&
-           AddFilter(downSamplers.x8, halfband::kStage8xCoefs) && AddFilter(downSamplers.x16, halfband::kStage16xCoefs);
+    bool added = true;
+    halfband::ForEachStage([this, &added](auto s) {
+      added = added && AddFilter(halfband::StageOf<s>(upSamplers), std::get<s>(halfband::kCascadeCoefs));
+    });
+    halfband::ForEachStage([this, &added](auto s) {
+      added = added && AddFilter(halfband::StageOf<s>(downSamplers), std::get<s>(halfband::kCascadeCoefs));
+    });
+    return added;
   }
 
   template <class Filter>
@@ -242,9 +255,9 @@ private:
 
   bool CheckCascadeReady() const
   {
-    if (!upSamplers.x2.Get(0) || !upSamplers.x4.Get(0) || !upSamplers.x8.Get(0) || !upSamplers.x16.Get(0) ||
-        !downSamplers.x2.Get(0) || !downSamplers.x4.Get(0) || !downSamplers.x8.Get(0) || !downSamplers.x16.Get(0))
-      return false;
+    bool filters = true;
+    halfband::ForEachStage([this, &filters](auto s) { filters = filters && UpSampler<s>() && DownSampler<s>(); });
+    if (!filters) return false;
     int stageRate = 2;
     for (int s = 0; s < kNumStages; ++s, stageRate *= 2)
       if (upBuffers[s].GetSize() < stageRate || downBuffers[s].GetSize() < stageRate) return false;

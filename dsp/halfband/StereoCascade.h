@@ -10,6 +10,7 @@
 #pragma once
 
 #include "dsp/StereoLanes.h"
+#include "dsp/halfband/CascadeStages.h"
 #include "dsp/halfband/Cascade16xFilters.h"
 #include "dsp/halfband/Cascade16xWavefront.h"
 #include "dsp/halfband/Oversampler.h"
@@ -18,10 +19,10 @@ namespace halfband {
 
 // Copies one stage's state between channel 0's and channel 1's filter and
 // the lane filter that holds both; the coefficients are the same in all three.
-template <class Lanes, class Filter>
-void LoadLanes(Lanes& lanes, const Filter& left, const Filter& right)
+template <class Lanes>
+void LoadLanes(Lanes& lanes, const Cascade16xFilters::Filter& left, const Cascade16xFilters::Filter& right)
 {
-  for (int j = 0; j < Filter::kNumCoefs; ++j)
+  for (int j = 0; j < Lanes::kNumCoefs; ++j)
   {
     lanes.coefs[j] = StereoLanes(left.coefs[j]);
     lanes.prevIn[j] = StereoLanes::Make(left.prevIn[j], right.prevIn[j]);
@@ -29,10 +30,10 @@ void LoadLanes(Lanes& lanes, const Filter& left, const Filter& right)
   }
 }
 
-template <class Lanes, class Filter>
-void StoreLanes(const Lanes& lanes, Filter& left, Filter& right)
+template <class Lanes>
+void StoreLanes(const Lanes& lanes, const Cascade16xFilters::Filter& left, const Cascade16xFilters::Filter& right)
 {
-  for (int j = 0; j < Filter::kNumCoefs; ++j)
+  for (int j = 0; j < Lanes::kNumCoefs; ++j)
   {
     left.prevIn[j] = lanes.prevIn[j].Left();
     right.prevIn[j] = lanes.prevIn[j].Right();
@@ -59,27 +60,18 @@ public:
                   StereoLanes* out, int n, F&& f)
   {
     StereoCascade16x c;
-    c.ForEachStage(left, right, [](auto& stage, const auto& l, const auto& r) { LoadLanes(stage, l, r); });
+    ForEachStage([&](auto s) __attribute__((always_inline)) {
+      LoadLanes(StageOf<s>(c.up), left.up[s], right.up[s]);
+      LoadLanes(StageOf<s>(c.down), left.down[s], right.down[s]);
+    });
     c.Pipeline(in, out, n, f);
-    c.ForEachStage(left, right, [](const auto& stage, auto& l, auto& r) { StoreLanes(stage, l, r); });
+    ForEachStage([&](auto s) __attribute__((always_inline)) {
+      StoreLanes(StageOf<s>(c.up), left.up[s], right.up[s]);
+      StoreLanes(StageOf<s>(c.down), left.down[s], right.down[s]);
+    });
   }
 
 private:
-  // op(this object's stage, channel 0's filter, channel 1's filter) for the
-  // eight stages.
-  template <class Op>
-  void ForEachStage(const Cascade16xFilters& left, const Cascade16xFilters& right, Op op)
-  {
-    op(up2, *left.up2, *right.up2);
-    op(up4, *left.up4, *right.up4);
-    op(up8, *left.up8, *right.up8);
-    op(up16, *left.up16, *right.up16);
-    op(down2, *left.down2, *right.down2);
-    op(down4, *left.down4, *right.down4);
-    op(down8, *left.down8, *right.down8);
-    op(down16, *left.down16, *right.down16);
-  }
-
   using Wavefront = Cascade16xWavefront;
   static_assert(Wavefront::kStages == OverSampler<double>::kNumStages);
 
@@ -94,27 +86,25 @@ private:
     auto has = [n](int sample) { return sample >= 0 && sample < n; };
     for (int t = 0; t < n + Wavefront::kLastLag; ++t)
     {
-      if (has(t - Wavefront::kDownLag[0])) out[t - Wavefront::kDownLag[0]] = down2.process_sample(down4Out);
-      if (has(t - Wavefront::kDownLag[1])) down4.process_block(down4Out, down8Out, 2);
-      if (has(t - Wavefront::kDownLag[2])) down8.process_block(down8Out, down16Out, 4);
-      if (has(t - Wavefront::kDownLag[3])) down16.process_block(down16Out, shapedOut, 8);
+      if (has(t - Wavefront::kDownLag[0])) out[t - Wavefront::kDownLag[0]] = StageOf<0>(down).process_sample(down4Out);
+      if (has(t - Wavefront::kDownLag[1])) StageOf<1>(down).process_block(down4Out, down8Out, 2);
+      if (has(t - Wavefront::kDownLag[2])) StageOf<2>(down).process_block(down8Out, down16Out, 4);
+      if (has(t - Wavefront::kDownLag[3])) StageOf<3>(down).process_block(down16Out, shapedOut, 8);
       if (has(t - Wavefront::kShaperLag))
         for (int k = 0; k < 16; ++k) shapedOut[k] = f(up16Out[k]);
-      if (has(t - Wavefront::kUpLag[3])) up16.process_block(up16Out, up8Out, 8);
-      if (has(t - Wavefront::kUpLag[2])) up8.process_block(up8Out, up4Out, 4);
-      if (has(t - Wavefront::kUpLag[1])) up4.process_block(up4Out, up2Out, 2);
-      if (has(t - Wavefront::kUpLag[0])) up2.process_sample(up2Out[0], up2Out[1], in[t]);
+      if (has(t - Wavefront::kUpLag[3])) StageOf<3>(up).process_block(up16Out, up8Out, 8);
+      if (has(t - Wavefront::kUpLag[2])) StageOf<2>(up).process_block(up8Out, up4Out, 4);
+      if (has(t - Wavefront::kUpLag[1])) StageOf<1>(up).process_block(up4Out, up2Out, 2);
+      if (has(t - Wavefront::kUpLag[0])) StageOf<0>(up).process_sample(up2Out[0], up2Out[1], in[t]);
     }
   }
 
-  Upsampler2x<12, StereoLanes> up2;
-  Upsampler2x<4, StereoLanes> up4;
-  Upsampler2x<3, StereoLanes> up8;
-  Upsampler2x<2, StereoLanes> up16;
-  Downsampler2x<12, StereoLanes> down2;
-  Downsampler2x<4, StereoLanes> down4;
-  Downsampler2x<3, StereoLanes> down8;
-  Downsampler2x<2, StereoLanes> down16;
+  template <int N>
+  using UpStage = Upsampler2x<N, StereoLanes>;
+  template <int N>
+  using DownStage = Downsampler2x<N, StereoLanes>;
+  PerStage<UpStage> up;
+  PerStage<DownStage> down;
 };
 
 }  // namespace halfband

@@ -190,14 +190,11 @@ void ExpectSameFilter(const Filter& a, const Filter& b, const char* stage)
 
 void ExpectSameCascade(OverSampler<double>& a, OverSampler<double>& b)
 {
-  ExpectSameFilter(*a.upSamplers.x2.Get(0), *b.upSamplers.x2.Get(0), "up x2");
-  ExpectSameFilter(*a.upSamplers.x4.Get(0), *b.upSamplers.x4.Get(0), "up x4");
-  ExpectSameFilter(*a.upSamplers.x8.Get(0), *b.upSamplers.x8.Get(0), "up x8");
-  ExpectSameFilter(*a.upSamplers.x16.Get(0), *b.upSamplers.x16.Get(0), "up x16");
-  ExpectSameFilter(*a.downSamplers.x2.Get(0), *b.downSamplers.x2.Get(0), "down x2");
-  ExpectSameFilter(*a.downSamplers.x4.Get(0), *b.downSamplers.x4.Get(0), "down x4");
-  ExpectSameFilter(*a.downSamplers.x8.Get(0), *b.downSamplers.x8.Get(0), "down x8");
-  ExpectSameFilter(*a.downSamplers.x16.Get(0), *b.downSamplers.x16.Get(0), "down x16");
+  halfband::ForEachStage([&](auto s) {
+    SCOPED_TRACE(testing::Message() << "stage x" << (2 << s));
+    ExpectSameFilter(*a.UpSampler<s>(), *b.UpSampler<s>(), "up");
+    ExpectSameFilter(*a.DownSampler<s>(), *b.DownSampler<s>(), "down");
+  });
 }
 
 TEST(StereoCascadeBlocks, EachBlockGivesTheOversamplersBits)

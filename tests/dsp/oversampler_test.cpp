@@ -222,10 +222,10 @@ TEST(OverSampler, UnusedStagesKeepTheirState)
   OS os;
   os.SetFactor(OS::kFactor4x);
   for (int i = 0; i < 20; ++i) os.Process(TestSignal(i), kIdentity);
-  for (double v : os.upSamplers.x8.Get(0)->prevOut) EXPECT_EQ(v, 0.0);
-  for (double v : os.downSamplers.x16.Get(0)->prevOut) EXPECT_EQ(v, 0.0);
+  for (double v : os.UpSampler<2>()->prevOut) EXPECT_EQ(v, 0.0);
+  for (double v : os.DownSampler<3>()->prevOut) EXPECT_EQ(v, 0.0);
   double moved = 0.0;
-  for (double v : os.upSamplers.x4.Get(0)->prevOut) moved += std::fabs(v);
+  for (double v : os.UpSampler<1>()->prevOut) moved += std::fabs(v);
   EXPECT_GT(moved, 0.0);
 }
 
@@ -253,8 +253,8 @@ TEST(OverSampler, BuffersAreSizedByBlockAndChannels)
       EXPECT_EQ(os.upBuffers[s].GetSize(), (2 << s) * c.perRate) << s;
       EXPECT_EQ(os.downBuffers[s].GetSize(), (2 << s) * c.perRate) << s;
     }
-    EXPECT_EQ(os.upSamplers.x16.GetSize(), c.channels);
-    EXPECT_EQ(os.downSamplers.x2.GetSize(), c.channels);
+    EXPECT_EQ(halfband::StageOf<3>(os.upSamplers).GetSize(), c.channels);
+    EXPECT_EQ(halfband::StageOf<0>(os.downSamplers).GetSize(), c.channels);
     EXPECT_TRUE(os.cascadeReady);
   }
 }

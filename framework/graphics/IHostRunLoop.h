@@ -1,7 +1,7 @@
 // The host's event loop as an editor window sees it, in plain C++: it calls a
 // client's tick entry at a fixed interval and its fd-ready entry whenever the
 // client's file descriptor is readable. A plug-in format binds it to its
-// host's own loop (for VST 3: framework/vst3/RunLoopBridge). UI thread only.
+// host's own loop (for VST 3: framework/vst3/linux/RunLoopBridge). UI thread only.
 #pragma once
 
 class IHostRunLoop

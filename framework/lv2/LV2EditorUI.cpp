@@ -1,7 +1,5 @@
 #include "framework/lv2/LV2EditorUI.h"
 
-#include <X11/Xlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,9 +8,9 @@
 #include <lv2/atom/atom.h>
 
 #include "framework/graphics/EditorScale.h"
-#include "framework/graphics/x11/IGraphicsLinux.h"
-#include "framework/graphics/x11/X11EditorWindow.h"
+#include "framework/graphics/IGraphics.h"
 #include "framework/lv2/LV2IdleRunLoop.h"
+#include "framework/lv2/LV2UIWindow.h"
 
 namespace {
 
@@ -143,8 +141,8 @@ LV2UI_Handle LV2EditorUI::Instantiate(const char* bundlePath, LV2UI_Write_Functi
     ui->mFloatType = map->map(map->handle, LV2_ATOM__Float);
   }
   ui->mModel = gMakeModel ? gMakeModel(bundlePath) : nullptr;
-  auto* graphics = dynamic_cast<IGraphicsLinux*>(GetGraphics(ui->mModel));
-  if (!graphics)
+  IGraphics* graphics = GetGraphics(ui->mModel);
+  if (!graphics || !LV2UIWindow::IsEmbeddable(*graphics))
   {
     ui->Close();
     Refuse("the editor's pictures were not found in the bundle");
@@ -157,16 +155,12 @@ LV2UI_Handle LV2EditorUI::Instantiate(const char* bundlePath, LV2UI_Write_Functi
     ui->SetOptions(options);
   graphics->SetHostRunLoop(loop);
   void* window = graphics->OpenWindow(parent);
-  X11EditorWindow* x11 = graphics->GetX11Window();
-  if (!window || !x11)
+  if (!window || !LV2UIWindow::ShowOpened(*graphics))
   {
     ui->Close();
     Refuse("the window could not be opened under the host's parent");
     return nullptr;
   }
-  // The host embeds the window; showing it is the UI's part.
-  XMapWindow(x11->GetDisplay(), x11->GetWindowID());
-  XFlush(x11->GetDisplay());
   // The editor has one size: the host sizes its parent to it.
   if (ui->mResize && ui->mResize->ui_resize)
     ui->mResize->ui_resize(ui->mResize->handle, graphics->DeviceWidth(), graphics->DeviceHeight());

@@ -1,5 +1,6 @@
-// The LV2 UI (ui:X11UI) that shows a plug-in's editor: the editor's window
-// embedded under the host's ui:parent, served by the host's idle calls, its
+// The LV2 UI that shows a plug-in's editor: the editor's window (of the
+// platform's window system, LV2UIWindow.h) embedded under the host's
+// ui:parent, served by the host's idle calls, its
 // gestures sent to the host as port writes (with ui:touch around a drag when
 // the host offers it), and port events moving its controls. It talks to the
 // plug-in only through ports: the editor works on a copy of the plug-in

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-union pixman_image;
-
 class RasterImage
 {
 public:
@@ -37,15 +35,14 @@ private:
   RasterImage() = default;
   friend class RasterBlitter;
 
-  // The compositing library's views of the pixels (RasterImagePixman.cpp),
-  // or nothing where the compositing is portable; false when memory ran out.
+  // The compositing back end's views of the pixels, defined and made by the
+  // back end's own files (RasterImage<back end>.cpp); none where it needs
+  // none. AttachViews is false when memory ran out.
+  struct Views;
   bool AttachViews();
   void ReleaseViews();
 
   int mWidth = 0, mHeight = 0, mRowSpan = 0;
   uint32_t* mPixels = nullptr;
-  pixman_image* mImage = nullptr;       // the pixels as premultiplied ARGB
-  pixman_image* mOpaqueView = nullptr;  // the same pixels with alpha ignored
-  pixman_image* mWeightMask = nullptr;  // 1x1 repeating alpha mask for weights
-  uint8_t mWeightBits[4] = {0, 0, 0, 0};
+  Views* mViews = nullptr;  // owned
 };

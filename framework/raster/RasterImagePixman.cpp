@@ -1,23 +1,27 @@
 // RasterImage's views for pixman: the pixels as premultiplied ARGB, the same
 // pixels with alpha ignored, and the 1x1 weight mask.
-#include <pixman.h>
+#include <new>
 
-#include "framework/raster/RasterImage.h"
+#include "framework/raster/RasterViewsPixman.h"
 
 bool RasterImage::AttachViews()
 {
+  mViews = new (std::nothrow) Views;
+  if (!mViews) return false;
   const int stride = mWidth * int(sizeof(uint32_t));
-  mImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, mWidth, mHeight, mPixels, stride);
-  mOpaqueView = pixman_image_create_bits(PIXMAN_x8r8g8b8, mWidth, mHeight, mPixels, stride);
-  mWeightMask = pixman_image_create_bits(PIXMAN_a8, 1, 1, reinterpret_cast<uint32_t*>(mWeightBits), 4);
-  if (mWeightMask) pixman_image_set_repeat(mWeightMask, PIXMAN_REPEAT_NORMAL);
-  return mImage && mOpaqueView && mWeightMask;
+  mViews->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, mWidth, mHeight, mPixels, stride);
+  mViews->opaqueView = pixman_image_create_bits(PIXMAN_x8r8g8b8, mWidth, mHeight, mPixels, stride);
+  mViews->weightMask = pixman_image_create_bits(PIXMAN_a8, 1, 1, reinterpret_cast<uint32_t*>(mViews->weightBits), 4);
+  if (mViews->weightMask) pixman_image_set_repeat(mViews->weightMask, PIXMAN_REPEAT_NORMAL);
+  return mViews->image && mViews->opaqueView && mViews->weightMask;
 }
 
 void RasterImage::ReleaseViews()
 {
-  if (mWeightMask) pixman_image_unref(mWeightMask);
-  if (mOpaqueView) pixman_image_unref(mOpaqueView);
-  if (mImage) pixman_image_unref(mImage);
-  mWeightMask = mOpaqueView = mImage = nullptr;
+  if (!mViews) return;
+  if (mViews->weightMask) pixman_image_unref(mViews->weightMask);
+  if (mViews->opaqueView) pixman_image_unref(mViews->opaqueView);
+  if (mViews->image) pixman_image_unref(mViews->image);
+  delete mViews;
+  mViews = nullptr;
 }

@@ -6,7 +6,6 @@
 // through it allocates nothing.
 #pragma once
 
-union pixman_image;
 class RasterImage;
 
 class RasterScaledArea
@@ -34,15 +33,16 @@ private:
   RasterScaledArea() = default;
   friend class RasterBlitter;
 
-  // The compositing library's filtered views of the area
-  // (RasterScaledAreaPixman.cpp), or nothing where the compositing is
-  // portable; false when memory ran out.
+  // The compositing back end's filtered views of the area, defined and made
+  // by the back end's own files (RasterScaledArea<back end>.cpp); none where
+  // it needs none (it then filters while it draws). AttachViews is false
+  // when memory ran out.
+  struct Views;
   bool AttachViews();
   void ReleaseViews();
 
   const RasterImage* mSource = nullptr;
   int mX = 0, mY = 0, mW = 0, mH = 0;
   double mScale = 1.0;
-  pixman_image* mImage = nullptr;       // the area as premultiplied ARGB
-  pixman_image* mOpaqueView = nullptr;  // the same pixels with alpha ignored
+  Views* mViews = nullptr;  // owned
 };

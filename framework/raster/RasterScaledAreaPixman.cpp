@@ -1,12 +1,10 @@
 // RasterScaledArea's views for pixman: the area as premultiplied ARGB and
 // with alpha ignored, each with the smoothing filter for its scale.
-#include <pixman.h>
-
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 
-#include "framework/raster/RasterImage.h"
-#include "framework/raster/RasterScaledArea.h"
+#include "framework/raster/RasterViewsPixman.h"
 
 namespace {
 
@@ -59,14 +57,18 @@ pixman_image_t* MakeView(pixman_format_code_t format, const RasterImage& src, in
 
 bool RasterScaledArea::AttachViews()
 {
-  mImage = MakeView(PIXMAN_a8r8g8b8, *mSource, mX, mY, mW, mH, mScale);
-  mOpaqueView = MakeView(PIXMAN_x8r8g8b8, *mSource, mX, mY, mW, mH, mScale);
-  return mImage && mOpaqueView;
+  mViews = new (std::nothrow) Views;
+  if (!mViews) return false;
+  mViews->image = MakeView(PIXMAN_a8r8g8b8, *mSource, mX, mY, mW, mH, mScale);
+  mViews->opaqueView = MakeView(PIXMAN_x8r8g8b8, *mSource, mX, mY, mW, mH, mScale);
+  return mViews->image && mViews->opaqueView;
 }
 
 void RasterScaledArea::ReleaseViews()
 {
-  if (mOpaqueView) pixman_image_unref(mOpaqueView);
-  if (mImage) pixman_image_unref(mImage);
-  mOpaqueView = mImage = nullptr;
+  if (!mViews) return;
+  if (mViews->opaqueView) pixman_image_unref(mViews->opaqueView);
+  if (mViews->image) pixman_image_unref(mViews->image);
+  delete mViews;
+  mViews = nullptr;
 }

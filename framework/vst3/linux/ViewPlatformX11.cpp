@@ -1,4 +1,4 @@
-#include "framework/vst3/RunLoopBridge.h"
+#include "framework/vst3/linux/RunLoopBridge.h"
 #include "framework/vst3/ViewPlatform.h"
 
 using namespace Steinberg;

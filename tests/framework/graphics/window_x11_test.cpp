@@ -12,7 +12,7 @@
 #include "framework/graphics/IControl.h"
 #include "framework/graphics/x11/IGraphicsLinux.h"
 #include "framework/raster/RasterImage.h"
-#include "framework/vst3/RunLoopBridge.h"
+#include "framework/vst3/linux/RunLoopBridge.h"
 #include "tests/framework/FakeAdapter.h"
 
 #include <X11/Xatom.h>

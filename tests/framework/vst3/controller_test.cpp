@@ -10,7 +10,7 @@
 
 #include "framework/graphics/IGraphics.h"
 #include "framework/vst3/IEffectVST3View.h"
-#include "framework/vst3/RunLoopBridge.h"
+#include "framework/vst3/linux/RunLoopBridge.h"
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/vstpresetfile.h"
 #include "tests/framework/graphics/FakeGraphics.h"

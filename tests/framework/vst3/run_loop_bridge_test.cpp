@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "framework/vst3/RunLoopBridge.h"
+#include "framework/vst3/linux/RunLoopBridge.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Linux;

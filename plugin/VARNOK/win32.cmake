@@ -1,5 +1,5 @@
-# The Windows module and its bundle (included by this folder's CMakeLists.txt
-# under WIN32):
+# The Windows module and its bundle (included by this folder's
+# CMakeLists.txt):
 #   <build>/VARNOK.vst3/Contents/x86_64-win/VARNOK.vst3  (the DLL)
 #   <build>/VARNOK.vst3/Contents/Resources/...            (from a Linux build)
 # The C++ runtime and GCC's support code are linked in, so the DLL imports

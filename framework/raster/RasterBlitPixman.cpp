@@ -1,14 +1,12 @@
-#include "framework/raster/RasterBlit.h"
-
-#include <pixman.h>
-
+// RasterBlit and RasterBlitScaled on pixman, through the images' and areas'
+// pixman views (RasterViewsPixman.h).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "framework/raster/RasterBlit.h"
 #include "framework/raster/RasterBlitSetup.h"
-#include "framework/raster/RasterImage.h"
-#include "framework/raster/RasterScaledArea.h"
+#include "framework/raster/RasterViewsPixman.h"
 
 class RasterBlitter
 {
@@ -24,8 +22,8 @@ public:
     *mask = nullptr;
     if (masked)
     {
-      dst.mWeightBits[0] = uint8_t(level);
-      *mask = dst.mWeightMask;
+      dst.mViews->weightBits[0] = uint8_t(level);
+      *mask = dst.mViews->weightMask;
     }
     *op = PIXMAN_OP_OVER;
     *opaque = false;
@@ -53,7 +51,7 @@ public:
     pixman_image_t* mask;
     bool opaque;
     if (!Compositing(mode, weight, dst, &op, &mask, &opaque)) return false;
-    pixman_image_t* source = opaque ? area.mOpaqueView : area.mImage;
+    pixman_image_t* source = opaque ? area.mViews->opaqueView : area.mViews->image;
 
     // Device position d shows area position (d - origin) / scale. The
     // composite below hands the transform device positions (its source
@@ -69,7 +67,7 @@ public:
     if (!pixman_transform_from_pixman_f_transform(&transform, &ft)) return false;
     if (!pixman_image_set_transform(source, &transform)) return false;
 
-    pixman_image_composite32(op, source, mask, dst.mImage, l, t, 0, 0, l, t, r - l, b - t);
+    pixman_image_composite32(op, source, mask, dst.mViews->image, l, t, 0, 0, l, t, r - l, b - t);
     return true;
   }
 
@@ -83,12 +81,12 @@ public:
     pixman_image_t* mask;
     bool opaque;
     if (!Compositing(mode, weight, dst, &op, &mask, &opaque)) return false;
-    pixman_image_t* source = opaque ? src.mOpaqueView : src.mImage;
+    pixman_image_t* source = opaque ? src.mViews->opaqueView : src.mViews->image;
 
     pixman_image_composite32(op,
                              source,
                              mask,
-                             dst.mImage,
+                             dst.mViews->image,
                              int32_t(sx),
                              int32_t(sy),
                              0,

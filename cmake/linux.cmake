@@ -1,0 +1,15 @@
+# Linux's tools, tests and benchmarks (included by the top CMakeLists.txt).
+add_subdirectory(tools)
+if(VARNOK_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_subdirectory(tests)
+endif()
+if(VARNOK_BENCH)
+  find_package(benchmark REQUIRED)
+  if(NOT VARNOK_TESTS)
+    # The per-sample reference chain the benchmarks compare with.
+    add_subdirectory(tests/oracle)
+  endif()
+  add_subdirectory(bench)
+endif()

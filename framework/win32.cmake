@@ -1,0 +1,1 @@
+# Windows' hosts load VST 3 alone: no further format bindings.

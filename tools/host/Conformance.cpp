@@ -2,6 +2,7 @@
 
 #include "tools/host/Commands.h"
 #include "tools/host/HostContext.h"
+#include "tools/host/ModuleLoader.h"
 #include "tools/host/ParameterChanges.h"
 #include "tools/host/PluginInstance.h"
 #include "tools/host/PluginModule.h"
@@ -25,12 +26,6 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 namespace {
-
-#ifdef _WIN32
-const char* const kPlatform = kPlatformTypeHWND;
-#else
-const char* const kPlatform = kPlatformTypeX11EmbedWindowID;
-#endif
 
 struct Context
 {
@@ -392,10 +387,10 @@ bool CheckEditor(Context& c, std::string* why)
 {
   IPlugView* view = c.plugin.Controller()->createView(ViewType::kEditor);
   if (!view) return Fail(why, "createView(\"editor\") answered no view");
-  const tresult r = view->isPlatformTypeSupported(kPlatform);
+  const tresult r = view->isPlatformTypeSupported(kViewPlatformType);
   const uint32 left = view->release();
   if (r != kResultTrue)
-    return Fail(why, std::string("isPlatformTypeSupported(\"") + kPlatform + "\") answered " + Text(r));
+    return Fail(why, std::string("isPlatformTypeSupported(\"") + kViewPlatformType + "\") answered " + Text(r));
   if (left != 0) return Fail(why, "the view keeps " + std::to_string(left) + " reference(s) after the host's release");
   return true;
 }

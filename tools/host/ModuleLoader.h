@@ -12,6 +12,9 @@ extern const char* const kModuleEntryName;
 extern const char* const kModuleExitName;
 // The binary's file name ending (".so", ".vst3").
 extern const char* const kModuleFileEnding;
+// The window type the platform's hosts hand an editor view
+// (kPlatformTypeX11EmbedWindowID, kPlatformTypeHWND).
+extern const char* const kViewPlatformType;
 
 // The folder under Contents/ holding this machine's binary
 // ("x86_64-linux", "x86_64-win").

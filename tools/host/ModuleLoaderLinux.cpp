@@ -4,11 +4,14 @@
 
 #include "tools/host/ModuleLoader.h"
 
+#include "pluginterfaces/gui/iplugview.h"
+
 namespace vst3host {
 
 const char* const kModuleEntryName = "ModuleEntry";
 const char* const kModuleExitName = "ModuleExit";
 const char* const kModuleFileEnding = ".so";
+const char* const kViewPlatformType = Steinberg::kPlatformTypeX11EmbedWindowID;
 
 std::string BundleBinaryFolder()
 {

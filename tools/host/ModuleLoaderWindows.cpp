@@ -5,11 +5,14 @@
 
 #include "tools/host/ModuleLoader.h"
 
+#include "pluginterfaces/gui/iplugview.h"
+
 namespace vst3host {
 
 const char* const kModuleEntryName = "InitDll";
 const char* const kModuleExitName = "ExitDll";
 const char* const kModuleFileEnding = ".vst3";
+const char* const kViewPlatformType = Steinberg::kPlatformTypeHWND;
 
 namespace {
 

@@ -56,14 +56,12 @@ void FillResting(double state, int n, double* const (&runs)[perFrame])
 struct VARNOKChain::SmootherRun
 {
   const OnePoleSmoother& s;
-  bool runs;  // the Output smoother only while Bypass is 1
-  bool moves;
+  bool moves;  // never for an inactive smoother (the Output smoother while Bypass is not 1)
   double state;
   double weightedTarget;  // target * inputWeight, the same product every advance
 
   SmootherRun(const OnePoleSmoother& smoother, double target, bool active)
     : s(smoother),
-      runs(active),
       moves(active && Moves(smoother, target)),
       state(smoother.state),
       weightedTarget(target * smoother.inputWeight)

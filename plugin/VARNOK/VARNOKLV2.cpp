@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/lv2/LV2UIWindow.h"
 #include "plugin/VARNOK/VARNOK.h"
 #include "plugin/VARNOK/VARNOKDescription.h"
 #include "plugin/VARNOK/VARNOKLV2Files.h"
@@ -68,7 +69,7 @@ LV2PluginDescription MakeDescription()
   d.license = "https://spdx.org/licenses/GPL-3.0-or-later";
   d.extras = kExtras;
   d.uiURI = kVARNOKLV2UIURI;
-  d.uiClass = "ui:X11UI";
+  d.uiClass = LV2UIWindow::kUIClass;
   d.uiBinary = kVARNOKLV2UIBinary;
   return d;
 }

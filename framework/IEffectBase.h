@@ -36,6 +36,7 @@ enum EAPI
   kAPIAAX = 4,
   kAPISA = 5,
   kAPILV2 = 6,
+  kAPICLAP = 7,
 };
 
 enum EHost

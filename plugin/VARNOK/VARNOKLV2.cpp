@@ -1,50 +1,31 @@
 #include "plugin/VARNOK/VARNOKLV2.h"
 
 #include <new>
-#include <string>
 #include <string_view>
 
 #include "framework/lv2/LV2UIWindow.h"
 #include "plugin/VARNOK/VARNOK.h"
 #include "plugin/VARNOK/VARNOKDescription.h"
 #include "plugin/VARNOK/VARNOKLV2Files.h"
+#include "plugin/VARNOK/VARNOKParamTexts.h"
 
 namespace {
-
-// The Frequency steps' scale-point labels ("60 Hz", ...), made once from the
-// description.
-struct FrequencyLabels
-{
-  std::string texts[VARNOKDescription::kNumFrequencySteps];
-  const char* labels[VARNOKDescription::kNumFrequencySteps];
-  FrequencyLabels()
-  {
-    for (int k = 0; k < VARNOKDescription::kNumFrequencySteps; ++k)
-    {
-      texts[k] = std::to_string(VARNOKDescription::kFrequencyStepsHz[k]) + " " + VARNOKDescription::kFrequencyUnit;
-      labels[k] = texts[k].c_str();
-    }
-  }
-};
 
 // LV2's unit vocabulary names decibels "units:db".
 static_assert(std::string_view(VARNOKDescription::kOutputUnit) == "dB");
 
 LV2ParamExtras MakeExtras(int paramIdx)
 {
-  static const FrequencyLabels frequencyLabels;
+  const ParamTexts& texts = VARNOKParamTexts()[paramIdx];
   LV2ParamExtras x;
   switch (paramIdx)
   {
     case VARNOK::kFrequency:
-      x.stepLabels = frequencyLabels.labels;
-      x.nStepLabels = VARNOKDescription::kNumFrequencySteps;
+    case VARNOK::kOversampling:
+      x.stepLabels = texts.stepLabels;
+      x.nStepLabels = texts.nStepLabels;
       break;
     case VARNOK::kOutput: x.unit = "units:db"; break;
-    case VARNOK::kOversampling:
-      x.stepLabels = VARNOKDescription::kOversamplingLabels;
-      x.nStepLabels = VARNOKDescription::kNumOversamplingModes;
-      break;
     case VARNOK::kBypass:
       x.toggled = true;
       x.enabledDesignation = true;

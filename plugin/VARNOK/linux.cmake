@@ -1,9 +1,10 @@
 # The Linux modules and their bundles (included by this folder's
 # CMakeLists.txt): the VST 3 module VARNOK.so in
-# <build>/VARNOK.vst3/Contents/<arch>-linux/, with its Resources, and the LV2
-# bundle beside it.
+# <build>/VARNOK.vst3/Contents/<arch>-linux/, with its Resources, the LV2
+# bundle beside it, and the CLAP module with its pictures in <build>/clap/VARNOK.
 target_sources(varnok_plugin PRIVATE VARNOKGraphicsLinux.cpp)
 target_link_libraries(varnok_plugin PUBLIC varnok_graphics)
+target_sources(varnok_plugin_clap PRIVATE VARNOKGraphicsLinux.cpp)
 set(_arch_dir ${VARNOK_BUNDLE_DIR}/Contents/${CMAKE_SYSTEM_PROCESSOR}-linux)
 
 # A loadable module VARNOK.so written into `dir`, exporting what `map` lists.
@@ -37,6 +38,20 @@ varnok_module(VARNOK ${_arch_dir} VARNOK.map)
 set(VARNOK_PICTURE_DIRS ${CMAKE_BINARY_DIR}/pictures)
 set(VARNOK_PICTURES_STAMP ${CMAKE_BINARY_DIR}/pictures/pictures.stamp)
 set(_bundle_stamp ${CMAKE_CURRENT_BINARY_DIR}/VARNOK_bundle.stamp)
+
+# Target `target`: the generator's pictures copied into
+# <folder>/Contents/Resources, again whenever it draws them anew.
+function(varnok_copy_pictures target folder)
+  set(_stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.stamp)
+  add_custom_command(OUTPUT ${_stamp}
+    COMMAND ${CMAKE_COMMAND} "-DDEST=${folder}/Contents/Resources"
+            "-DSOURCES=${VARNOK_PICTURE_DIRS}"
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/CopyPictures.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
+    DEPENDS varnok_pictures ${VARNOK_PICTURES_STAMP} ${CMAKE_CURRENT_SOURCE_DIR}/CopyPictures.cmake
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${_stamp})
+endfunction()
 add_custom_command(OUTPUT ${_bundle_stamp}
   COMMAND ${CMAKE_COMMAND} "-DDEST=${VARNOK_BUNDLE_DIR}/Contents/Resources"
           "-DSOURCES=${VARNOK_PICTURE_DIRS}"
@@ -72,7 +87,8 @@ varnok_install_bundle(${VARNOK_BUNDLE_DIR} .vst3)
 # varnok_plugin_lv2 is the same plug-in source compiled for the LV2 binding.
 add_library(varnok_plugin_lv2 STATIC
   VARNOK.cpp
-  VARNOKLV2.cpp)
+  VARNOKLV2.cpp
+  VARNOKParamTexts.cpp)
 target_compile_definitions(varnok_plugin_lv2 PUBLIC
   VARNOK_BINDING=IEffectLV2 VARNOK_BINDING_HEADER="framework/lv2/IEffectLV2.h")
 target_include_directories(varnok_plugin_lv2 PUBLIC ${PROJECT_SOURCE_DIR})
@@ -96,15 +112,7 @@ target_link_libraries(VARNOK_lv2_ui PRIVATE varnok_plugin_lv2_ui)
 varnok_module(VARNOK_lv2_ui ${VARNOK_LV2_BUNDLE_DIR} VARNOK_lv2.map)
 set_target_properties(VARNOK_lv2_ui PROPERTIES OUTPUT_NAME ${VARNOK_LV2_UI_MODULE_NAME})
 # Its pictures, copied again whenever the generator draws them anew.
-set(_lv2_pictures_stamp ${CMAKE_CURRENT_BINARY_DIR}/VARNOK_lv2_pictures.stamp)
-add_custom_command(OUTPUT ${_lv2_pictures_stamp}
-  COMMAND ${CMAKE_COMMAND} "-DDEST=${VARNOK_LV2_BUNDLE_DIR}/Contents/Resources"
-          "-DSOURCES=${VARNOK_PICTURE_DIRS}"
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/CopyPictures.cmake
-  COMMAND ${CMAKE_COMMAND} -E touch ${_lv2_pictures_stamp}
-  DEPENDS varnok_pictures ${VARNOK_PICTURES_STAMP} ${CMAKE_CURRENT_SOURCE_DIR}/CopyPictures.cmake
-  VERBATIM)
-add_custom_target(VARNOK_lv2_pictures ALL DEPENDS ${_lv2_pictures_stamp})
+varnok_copy_pictures(VARNOK_lv2_pictures ${VARNOK_LV2_BUNDLE_DIR})
 add_dependencies(VARNOK_lv2_ui VARNOK_lv2_pictures)
 add_dependencies(VARNOK_lv2 VARNOK_lv2_ui)
 
@@ -125,3 +133,15 @@ add_dependencies(VARNOK_lv2 varnok_lv2_turtle)
 
 # Installed beside the VST 3 bundle: into ~/.lv2, or the chosen prefix.
 varnok_install_bundle(${VARNOK_LV2_BUNDLE_DIR} .lv2)
+
+# The CLAP module: the shared object exporting clap_entry alone, and its
+# pictures beside it, copied again whenever the generator draws them anew.
+add_library(VARNOK_clap MODULE VARNOKCLAPEntry.cpp)
+target_link_libraries(VARNOK_clap PRIVATE varnok_plugin_clap)
+varnok_module(VARNOK_clap ${VARNOK_CLAP_DIR} VARNOK_clap.map)
+set_target_properties(VARNOK_clap PROPERTIES SUFFIX .clap)
+varnok_copy_pictures(VARNOK_clap_pictures ${VARNOK_CLAP_DIR})
+add_dependencies(VARNOK_clap VARNOK_clap_pictures)
+
+# Installed beside the other bundles: into ~/.clap, or the chosen prefix.
+varnok_install_bundle(${VARNOK_CLAP_DIR} .clap)

@@ -1,5 +1,6 @@
 #include "tools/host/Commands.h"
 
+#include "tools/host/ClapCommands.h"
 #include "tools/host/Conformance.h"
 #include "tools/host/PluginInstance.h"
 #include "tools/host/PluginModule.h"
@@ -289,6 +290,7 @@ int RunCommand(const HostOptions& options)
     std::fputs(UsageText(), stdout);
     return kExitOk;
   }
+  if (IsClapModule(options.bundle)) return RunClapCommand(options);
   if (options.command == "list") return RunList(options);
   if (options.command == "render") return RunRender(options);
   if (options.command == "save-preset") return RunSavePreset(options);

@@ -33,12 +33,25 @@ int StepOfLabel(const ParamTexts& texts, const char* text)
   return -1;
 }
 
-// The step label of plain value `value`, or null.
+bool IsStepped(const IParam& param)
+{
+  return param.Type() != IParam::kTypeDouble;
+}
+
+// The label of plain value `value`: its step's in `texts`, else the
+// parameter's own display text for a stepped value; null when neither has one.
 const char* LabelOfValue(const IParam& param, const ParamTexts& texts, double value)
 {
-  if (!texts.stepLabels || !std::isfinite(value)) return nullptr;
-  const long step = std::lround(param.Stepped(value) - param.GetMin());
-  return step >= 0 && step < texts.nStepLabels ? texts.stepLabels[step] : nullptr;
+  if (!std::isfinite(value) || !IsStepped(param)) return nullptr;
+  const double stepped = param.Stepped(value);
+  if (texts.stepLabels)
+  {
+    const long step = std::lround(stepped - param.GetMin());
+    return step >= 0 && step < texts.nStepLabels ? texts.stepLabels[step] : nullptr;
+  }
+  if (stepped < -1e9 || stepped > 1e9) return nullptr;
+  const char* own = param.GetDisplayText(static_cast<int>(stepped));
+  return own[0] ? own : nullptr;
 }
 
 }  // namespace
@@ -71,6 +84,15 @@ bool Parse(const IParam& param, const ParamTexts& texts, const char* text, doubl
   {
     *value = param.Stepped(param.GetMin() + step);
     return true;
+  }
+  for (int k = 0, n = texts.stepLabels ? 0 : param.GetNDisplayTexts(); k < n; ++k)
+  {
+    int own = 0;
+    if (SameIgnoringCase(param.GetDisplayTextAtIdx(k, &own), trimmed))
+    {
+      *value = own;
+      return true;
+    }
   }
   // A number, then nothing or the unit.
   char* after = nullptr;

@@ -2,7 +2,9 @@
 // number at the parameter's precision with its unit ("-4.00 dB"), or the
 // label of its step ("100 Hz", "16x"). What the parameter itself cannot say
 // (the unit, the step labels) comes from the plug-in, one ParamTexts per
-// parameter. Portable; no format's types.
+// parameter; a stepped parameter without step labels shows its own display
+// texts (IParam::SetDisplayText) where it has them. Portable; no format's
+// types.
 #pragma once
 
 class IParam;

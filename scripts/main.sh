@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The main job: set-up, Release build, install the plug-in into ~/.vst3 and
-# ~/.lv2, make the demo clip, render it through the INSTALLED bundles (the
-# command-line VST 3 host, and lv2apply), and draw the before/after spectrum
-# beside the output.
+# The main job: set-up, Release build, install the plug-in into ~/.vst3,
+# ~/.lv2 and ~/.clap, make the demo clip, render it through the INSTALLED
+# bundles (the command-line host for VST 3 and CLAP, and lv2apply), and draw
+# the before/after spectrum beside the output.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -29,6 +29,12 @@ if [ ! -f "$lv2bundle/VARNOK.so" ] || [ ! -f "$lv2bundle/manifest.ttl" ]; then
   exit 1
 fi
 
+clapmodule="$HOME/.clap/VARNOK/VARNOK.clap"
+if [ ! -f "$clapmodule" ] || [ ! -f "$HOME/.clap/VARNOK/Contents/Resources/BG.png" ]; then
+  echo "main: the CLAP plug-in was not installed into $HOME/.clap/VARNOK" >&2
+  exit 1
+fi
+
 echo "== demo =="
 mkdir -p "$demo"
 host="$build/tools/host/vst3host"
@@ -37,6 +43,7 @@ host="$build/tools/host/vst3host"
 settings=(--set Boost=4 --set Frequency=2 --set Output=-4)
 "$host" render "$bundle" "$demo/demo-in.wav" "$demo/demo-out.wav" "${settings[@]}" \
   --save-preset "$demo/demo.vstpreset"
+"$host" render "$clapmodule" "$demo/demo-in.wav" "$demo/demo-out-clap.wav" "${settings[@]}"
 LV2_PATH="$HOME/.lv2:/usr/lib/lv2" lv2apply -i "$demo/demo-in.wav" -o "$demo/demo-out-lv2.wav" \
   -c boost 4 -c frequency 2 -c output -4 https://www.quillmarsh.com/plugins/VARNOK
 "$build/tools/demo/varnok_spectrum" "$demo/demo-in.wav" "$demo/demo-out.wav" "$demo/demo-spectrum.png" \
@@ -45,9 +52,11 @@ LV2_PATH="$HOME/.lv2:/usr/lib/lv2" lv2apply -i "$demo/demo-in.wav" -o "$demo/dem
 echo
 echo "plug-in installed:   $bundle"
 echo "                     $lv2bundle"
+echo "                     $clapmodule"
 echo "demo clip (input):   $demo/demo-in.wav"
 echo "rendered output:     $demo/demo-out.wav"
 echo "  the same, LV2:     $demo/demo-out-lv2.wav"
+echo "  the same, CLAP:    $demo/demo-out-clap.wav"
 echo "spectrum picture:    $demo/demo-spectrum.png"
 echo "settings as preset:  $demo/demo.vstpreset"
 echo "command-line host:   $host (run it with --help)"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Release archives in build/package:
-#   VARNOK-<version>-linux-x86_64.tar.gz   VARNOK.vst3, VARNOK.lv2, README.md, LICENSE
-#   VARNOK-<version>-windows-x86_64.zip    VARNOK.vst3 (Windows), README.md, LICENSE
+#   VARNOK-<version>-linux-x86_64.tar.gz   VARNOK.vst3, VARNOK.lv2, clap/VARNOK, README.md, LICENSE
+#   VARNOK-<version>-windows-x86_64.zip    VARNOK.vst3, clap/VARNOK (Windows), README.md, LICENSE
 # built by the Linux build (build/release) and the Windows cross build
 # (scripts/windows.sh), debug information stripped; then each archive is
 # unpacked and its bundles loaded from the unpacked copy.
@@ -13,7 +13,7 @@ version="$(sed -n 's/^project(VARNOK VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "package: no version in CMakeLists.txt" >&2; exit 1; }
 
 VARNOK_JOBS="$jobs" bash scripts/windows.sh >/dev/null
-cmake --build build/release -j"$jobs" --target VARNOK_bundle VARNOK_lv2 vst3host >/dev/null
+cmake --build build/release -j"$jobs" --target VARNOK_bundle VARNOK_lv2 VARNOK_clap vst3host >/dev/null
 
 out="$root/build/package"
 rm -rf "$out"
@@ -21,10 +21,12 @@ mkdir -p "$out"
 linux="VARNOK-$version-linux-x86_64"
 windows="VARNOK-$version-windows-x86_64"
 
-mkdir -p "$out/$linux" "$out/$windows"
+mkdir -p "$out/$linux/clap" "$out/$windows/clap"
 cp -r build/release/VARNOK.vst3 build/release/lv2/VARNOK.lv2 "$out/$linux/"
-find "$out/$linux" -name '*.so' -exec strip --strip-debug {} +
+cp -r build/release/clap/VARNOK "$out/$linux/clap/"
+find "$out/$linux" \( -name '*.so' -o -name '*.clap' \) -exec strip --strip-debug {} +
 cp -r build/windows/VARNOK.vst3 "$out/$windows/"
+cp -r build/windows/clap/VARNOK "$out/$windows/clap/"
 for dir in "$out/$linux" "$out/$windows"; do cp README.md LICENSE "$dir/"; done
 
 # Same bytes for the same input: sorted names, fixed owner and time.

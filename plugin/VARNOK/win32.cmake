@@ -1,7 +1,9 @@
-# The Windows module and its bundle (included by this folder's
+# The Windows modules and their bundles (included by this folder's
 # CMakeLists.txt):
 #   <build>/VARNOK.vst3/Contents/x86_64-win/VARNOK.vst3  (the DLL)
 #   <build>/VARNOK.vst3/Contents/Resources/...            (from a Linux build)
+#   <build>/clap/VARNOK/VARNOK.clap                       (the CLAP DLL)
+#   <build>/clap/VARNOK/Contents/Resources/*.png          (from a Linux build)
 # The C++ runtime and GCC's support code are linked in, so the DLL imports
 # only Windows' own libraries (msvcrt.dll for C), and VARNOK.def lists all
 # it exports.
@@ -19,6 +21,19 @@ set_target_properties(VARNOK PROPERTIES
 target_link_options(VARNOK PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--no-undefined
   $<$<NOT:$<CONFIG:Debug>>:-s>)
 
+# The CLAP DLL, exporting clap_entry alone (VARNOK_clap.def).
+target_sources(varnok_plugin_clap PRIVATE VARNOKGraphicsWindows.cpp)
+add_library(VARNOK_clap SHARED VARNOKCLAPEntry.cpp VARNOK_clap.def)
+target_link_libraries(VARNOK_clap PRIVATE varnok_plugin_clap)
+set_target_properties(VARNOK_clap PROPERTIES
+  PREFIX ""
+  OUTPUT_NAME VARNOK
+  SUFFIX .clap
+  RUNTIME_OUTPUT_DIRECTORY ${VARNOK_CLAP_DIR}
+  LIBRARY_OUTPUT_DIRECTORY ${VARNOK_CLAP_DIR})
+target_link_options(VARNOK_clap PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--no-undefined
+  $<$<NOT:$<CONFIG:Debug>>:-s>)
+
 # The Resources a host reads (pictures, snapshots, moduleinfo.json) are drawn
 # and written by Linux tools (cairo, the module loaded in-process), so they
 # come from the Linux build tree given as VARNOK_LINUX_BUILD; the tests of
@@ -31,5 +46,12 @@ if(VARNOK_LINUX_BUILD)
             -P ${CMAKE_CURRENT_SOURCE_DIR}/CopyBundleResources.cmake
     DEPENDS VARNOK
     COMMENT "Copying the bundle's resources from ${VARNOK_LINUX_BUILD}"
+    VERBATIM)
+  add_custom_target(VARNOK_clap_bundle ALL
+    COMMAND ${CMAKE_COMMAND} "-DSOURCES=${VARNOK_LINUX_BUILD}/clap/VARNOK/Contents/Resources"
+            "-DDEST=${VARNOK_CLAP_DIR}/Contents/Resources"
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/CopyPictures.cmake
+    DEPENDS VARNOK_clap
+    COMMENT "Copying the CLAP module's pictures from ${VARNOK_LINUX_BUILD}"
     VERBATIM)
 endif()

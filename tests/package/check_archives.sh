@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Unpacks the two release archives and loads each bundle from the unpacked
-# copy, rendering a clip through it: the Linux VST 3 bundle in the Linux
-# host, the LV2 bundle in lv2apply, the Windows bundle in the cross-built
-# host under Wine; each archive holds README.md and LICENSE.
+# copy, rendering a clip through it: the Linux VST 3 bundle and CLAP module
+# in the Linux host, the LV2 bundle in lv2apply, the Windows bundle and CLAP
+# module in the cross-built host under Wine; each archive holds README.md
+# and LICENSE.
 #   check_archives.sh <linux .tar.gz> <windows .zip> <linux build> <windows build>
 set -euo pipefail
 tarball="$(realpath "$1")"
@@ -17,7 +18,9 @@ unzip -q "$zipfile" -d "$work"
 top_linux="$work/$(basename "$tarball" .tar.gz)"
 top_windows="$work/$(basename "$zipfile" .zip)"
 for f in "$top_linux"/{README.md,LICENSE} "$top_windows"/{README.md,LICENSE} \
-  "$top_windows/VARNOK.vst3/Contents/x86_64-win/VARNOK.vst3" "$top_windows/VARNOK.vst3/Contents/Resources/moduleinfo.json"; do
+  "$top_windows/VARNOK.vst3/Contents/x86_64-win/VARNOK.vst3" "$top_windows/VARNOK.vst3/Contents/Resources/moduleinfo.json" \
+  "$top_linux/clap/VARNOK/VARNOK.clap" "$top_linux/clap/VARNOK/Contents/Resources/BG.png" \
+  "$top_windows/clap/VARNOK/VARNOK.clap" "$top_windows/clap/VARNOK/Contents/Resources/BG.png"; do
   [ -f "$f" ] || { echo "missing from the archives: $f" >&2; exit 1; }
 done
 
@@ -33,12 +36,20 @@ LV2_PATH="$work/lv2" lv2apply -i "$work/in.wav" -o "$work/lv2.wav" https://www.q
 export WINEPREFIX="${WINEPREFIX:-$windows/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wine "$windows/tools/host/vst3host.exe" list "$top_windows/VARNOK.vst3" | tr -d '\r' >"$work/windows-list.txt"
 wine "$windows/tools/host/vst3host.exe" render "$top_windows/VARNOK.vst3" "$work/in.wav" "$work/windows.wav" --quiet
-for f in vst3 lv2 windows; do
+"$linux/tools/host/vst3host" list "$top_linux/clap/VARNOK/VARNOK.clap" >"$work/linux-clap-list.txt"
+"$linux/tools/host/vst3host" render "$top_linux/clap/VARNOK/VARNOK.clap" "$work/in.wav" "$work/clap.wav" --quiet
+wine "$windows/tools/host/vst3host.exe" list "$top_windows/clap/VARNOK/VARNOK.clap" | tr -d '\r' \
+  >"$work/windows-clap-list.txt"
+wine "$windows/tools/host/vst3host.exe" render "$top_windows/clap/VARNOK/VARNOK.clap" "$work/in.wav" \
+  "$work/windows-clap.wav" --quiet
+for f in vst3 lv2 windows clap windows-clap; do
   [ -s "$work/$f.wav" ] || { echo "the unpacked bundle rendered nothing: $f" >&2; exit 1; }
 done
-if ! diff -q "$work/linux-list.txt" "$work/windows-list.txt" >/dev/null; then
-  echo "the unpacked bundles list differently:" >&2
-  diff "$work/linux-list.txt" "$work/windows-list.txt" >&2
-  exit 1
-fi
-echo "unpacked and loaded: $(basename "$tarball") (VST 3, LV2), $(basename "$zipfile") (VST 3 under Wine)"
+for list in list clap-list; do
+  if ! diff -q "$work/linux-$list.txt" "$work/windows-$list.txt" >/dev/null; then
+    echo "the unpacked bundles list differently:" >&2
+    diff "$work/linux-$list.txt" "$work/windows-$list.txt" >&2
+    exit 1
+  fi
+done
+echo "unpacked and loaded: $(basename "$tarball") (VST 3, LV2, CLAP), $(basename "$zipfile") (VST 3, CLAP under Wine)"

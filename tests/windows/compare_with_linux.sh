@@ -4,18 +4,26 @@
 # settings, each output within the tolerance of the Linux one (the two C
 # libraries round some pow/tan/exp results one unit in the last place
 # apart); presets saved by both builds byte for byte equal, and each build
-# renders the other's preset as its own; both list the same factory.
-#   compare_with_linux.sh <linux build> <windows build>
+# renders the other's preset as its own; both list the same factory. The
+# VST 3 bundles by default, the CLAP modules with `clap` (their presets are
+# the state bytes).
+#   compare_with_linux.sh <linux build> <windows build> [vst3|clap]
 set -euo pipefail
 failed=0
 linux="$(cd "$1" && pwd)"
 windows="$(cd "$2" && pwd)"
+format="${3:-vst3}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 limit=1e-9
 lhost="$linux/tools/host/vst3host"
 whost="$windows/tools/host/vst3host.exe"
-lbundle="$linux/VARNOK.vst3"
-wbundle="$windows/VARNOK.vst3"
+case "$format" in
+  vst3) module="VARNOK.vst3" ;;
+  clap) module="clap/VARNOK/VARNOK.clap" ;;
+  *) echo "unknown format: $format" >&2; exit 2 ;;
+esac
+lbundle="$linux/$module"
+wbundle="$windows/$module"
 for f in "$lhost" "$whost" "$lbundle" "$wbundle" "$linux/tools/demo/varnok_democlip"; do
   [ -e "$f" ] || { echo "missing: $f" >&2; exit 1; }
 done
@@ -63,19 +71,19 @@ done
 # State: the same settings saved by each build, then each build renders the
 # other's preset.
 demo=(--set Boost=4 --set Frequency=2 --set Output=-4 --set Oversampling=1)
-"$lhost" save-preset "$lbundle" "$work/linux.vstpreset" "${demo[@]}" >/dev/null
-wine "$whost" save-preset "$wbundle" "$work/windows.vstpreset" "${demo[@]}" >/dev/null
-if cmp -s "$work/linux.vstpreset" "$work/windows.vstpreset"; then
-  echo "presets: the same $(stat -c %s "$work/linux.vstpreset") bytes from both builds"
+"$lhost" save-preset "$lbundle" "$work/linux.preset" "${demo[@]}" >/dev/null
+wine "$whost" save-preset "$wbundle" "$work/windows.preset" "${demo[@]}" >/dev/null
+if cmp -s "$work/linux.preset" "$work/windows.preset"; then
+  echo "presets: the same $(stat -c %s "$work/linux.preset") bytes from both builds"
 else
-  echo "presets differ:"; cmp -l "$work/linux.vstpreset" "$work/windows.vstpreset" | head; failed=1
+  echo "presets differ:"; cmp -l "$work/linux.preset" "$work/windows.preset" | head; failed=1
 fi
 "$lhost" render "$lbundle" "$work/in.wav" "$work/own-linux.wav" --encoding double --bits 64 --quiet \
-  --preset "$work/linux.vstpreset"
+  --preset "$work/linux.preset"
 wine "$whost" render "$wbundle" "$work/in.wav" "$work/cross-windows.wav" --encoding double --bits 64 --quiet \
-  --preset "$work/linux.vstpreset"
+  --preset "$work/linux.preset"
 "$lhost" render "$lbundle" "$work/in.wav" "$work/cross-linux.wav" --encoding double --bits 64 --quiet \
-  --preset "$work/windows.vstpreset"
+  --preset "$work/windows.preset"
 printf '%-34s ' "linux preset in windows"
 python3 "$here/max_difference.py" "$work/own-linux.wav" "$work/cross-windows.wav" "$limit" || failed=1
 printf '%-34s ' "windows preset in linux"

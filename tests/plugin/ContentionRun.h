@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/AudioThreadWatch.h"
+#include "tests/HeldElsewhere.h"
 #include "util/mutex.h"
 #include "tests/plugin/WatchedVARNOK.h"
 
@@ -64,32 +65,7 @@ inline void ExpectTheWatchCountsALock()
   audio_watch::tAllocations = 0;
 }
 
-// Another thread holds the mutex for the extent of the scope, as the main
-// thread does while it restores a state.
-class HeldElsewhere
-{
-public:
-  explicit HeldElsewhere(RecursiveMutex& mutex)
-    : mHolder([this, &mutex] {
-        RecursiveMutex::Lock lock(mutex);
-        mHeld = true;
-        while (!mRelease) std::this_thread::yield();
-      })
-  {
-    while (!mHeld) std::this_thread::yield();
-  }
-  ~HeldElsewhere()
-  {
-    mRelease = true;
-    mHolder.join();
-  }
-  HeldElsewhere(const HeldElsewhere&) = delete;
-  HeldElsewhere& operator=(const HeldElsewhere&) = delete;
-
-private:
-  std::atomic<bool> mHeld{false}, mRelease{false};
-  std::thread mHolder;
-};
+using ::HeldElsewhere;
 
 class Phases
 {

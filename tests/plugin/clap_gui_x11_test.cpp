@@ -19,9 +19,7 @@
 #include "plugin/VARNOK/VARNOKLayout.h"
 #include "tests/framework/clap/ClapTestHost.h"
 
-// After the framework: Xlib's macros (None, Bool) would clash with it.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "tests/plugin/XTestDrag.h"
 
 namespace {
 
@@ -117,25 +115,14 @@ protected:
     return child;
   }
 
-  // A left-button drag straight up from editor position (x, y).
+  // A left-button drag straight up from editor position (x, y); the host's
+  // timers fire in between.
   void DragUp(int x, int y, int steps, double stepPixels)
   {
     int rx = 0, ry = 0;
     Window unused = 0;
     XTranslateCoordinates(display, Child(), DefaultRootWindow(display), x, y, &rx, &ry, &unused);
-    XTestFakeMotionEvent(display, -1, rx, ry, 0);
-    XTestFakeButtonEvent(display, 1, True, 0);
-    XSync(display, False);
-    Serve(50);
-    for (int k = 1; k <= steps; ++k)
-    {
-      XTestFakeMotionEvent(display, -1, rx, ry - int(std::lround(stepPixels * k)), 0);
-      XSync(display, False);
-      Serve(20);
-    }
-    XTestFakeButtonEvent(display, 1, False, 0);
-    XSync(display, False);
-    Serve(100);
+    XTestDragUp(display, rx, ry, steps, stepPixels, 100, [this](int ms) { Serve(ms); });
   }
 
   Module module;

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "plugin/VARNOK/VARNOKInfo.h"
+#include "tests/plugin/SameRenderCases.h"
 #include "tests/tools/host/HostTestAudio.h"
 #include "tests/tools/host/RunProcess.h"
 #include "tools/demo/DemoClip.h"
@@ -64,20 +65,7 @@ TEST(CLAPTools, OneClipThroughTheVST3LV2AndCLAPBuildsGivesTheSameSamples)
 {
   Clip clip;
   ScratchDir& dir = clip.dir;
-  // Plain values whose normalized forms are exact, so that every host hands
-  // the plug-in the same doubles.
-  const struct
-  {
-    const char* name;
-    std::vector<std::pair<std::string, std::string>> set;  // name, value
-  } cases[] = {
-      {"defaults", {}},
-      {"low end at 120 Hz, oversampled",
-       {{"Boost", "8"}, {"Frequency", "3"}, {"Output", "-15"}, {"Oversampling", "1"}}},
-      {"full boost at 180 Hz", {{"Boost", "32"}, {"Frequency", "6"}, {"Output", "-30"}}},
-      {"bypassed", {{"Boost", "-4"}, {"Output", "7.5"}, {"Bypass", "0"}}},
-  };
-  for (const auto& c : cases)
+  for (const SameRenderCase& c : SameRenderCases())
   {
     SCOPED_TRACE(c.name);
     std::vector<std::string> vst3 = {"render", kVST3Bundle, dir.File("in.wav"), dir.File("vst3.wav"), "--quiet"};

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "plugin/VARNOK/VARNOKLV2.h"
+#include "tests/plugin/SameRenderCases.h"
 #include "tests/tools/host/HostTestAudio.h"
 #include "tests/tools/host/RunProcess.h"
 #include "tools/demo/DemoClip.h"
@@ -88,20 +89,7 @@ TEST(LV2Tools, Lv2applyRendersEqualTheVST3RendersSampleForSample)
   // 32-bit float in: lv2apply writes what it reads, vst3host float by default.
   ASSERT_TRUE(WriteWithSndfile(dir.File("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_FLOAT));
 
-  // Plain values whose normalized forms are exact, so both hosts hand the
-  // plug-in the same doubles.
-  const struct
-  {
-    const char* name;
-    std::vector<std::pair<std::string, std::string>> set;  // title, value
-  } cases[] = {
-      {"defaults", {}},
-      {"low end at 120 Hz, oversampled",
-       {{"Boost", "8"}, {"Frequency", "3"}, {"Output", "-15"}, {"Oversampling", "1"}}},
-      {"full boost at 180 Hz", {{"Boost", "32"}, {"Frequency", "6"}, {"Output", "-30"}}},
-      {"bypassed", {{"Boost", "-4"}, {"Output", "7.5"}, {"Bypass", "0"}}},
-  };
-  for (const auto& c : cases)
+  for (const SameRenderCase& c : SameRenderCases())
   {
     SCOPED_TRACE(c.name);
     std::vector<std::string> vst3 = {

@@ -21,9 +21,7 @@
 #include "plugin/VARNOK/VARNOKLV2.h"
 #include "plugin/VARNOK/VARNOKLayout.h"
 
-// After the framework: Xlib's macros (None, Bool) would clash with it.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "tests/plugin/XTestDrag.h"
 
 extern "C" const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index);
 
@@ -91,23 +89,11 @@ protected:
     }
   }
 
-  // A left-button drag straight up from root position (rx, ry): press,
-  // `steps` moves of `stepPixels` each, release; the UI is served in between.
+  // A left-button drag straight up from root position (rx, ry); the UI is
+  // served in between.
   void DragUp(int rx, int ry, int steps, double stepPixels, int settleMs)
   {
-    XTestFakeMotionEvent(display, -1, rx, ry, 0);
-    XTestFakeButtonEvent(display, 1, True, 0);
-    XSync(display, False);
-    Serve(50);
-    for (int k = 1; k <= steps; ++k)
-    {
-      XTestFakeMotionEvent(display, -1, rx, ry - int(std::lround(stepPixels * k)), 0);
-      XSync(display, False);
-      Serve(20);
-    }
-    XTestFakeButtonEvent(display, 1, False, 0);
-    XSync(display, False);
-    Serve(settleMs);
+    XTestDragUp(display, rx, ry, steps, stepPixels, settleMs, [this](int ms) { Serve(ms); });
   }
 
   VARNOK* Model() const { return static_cast<VARNOK*>(static_cast<LV2EditorUI*>(handle)->Model()); }

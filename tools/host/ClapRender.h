@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/host/AudioFile.h"
+#include "tools/host/Breakpoints.h"
 #include "tools/host/ClapPlugin.h"
 
 namespace vst3host {
@@ -24,7 +25,7 @@ struct ClapSetting
 struct ClapLane
 {
   const ClapParamRecord* param = nullptr;
-  std::vector<std::pair<int64_t, double>> points;
+  Breakpoints points;
 
   double ValueAt(int64_t frame) const;
 };

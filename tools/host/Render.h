@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tools/host/AudioFile.h"
+#include "tools/host/Breakpoints.h"
 #include "tools/host/PluginInstance.h"
 
 #include <cstdint>
@@ -25,7 +26,7 @@ struct ParameterSetting
 struct AutomationLane
 {
   const ParameterRecord* param = nullptr;
-  std::vector<std::pair<int64_t, double>> points;
+  Breakpoints points;
 
   double ValueAt(int64_t frame) const;
 };

@@ -6,14 +6,13 @@
 // through streams of any chunk size and its refusals, unusable buffers.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <thread>
 
 #include "framework/clap/ClapPluginFactory.h"
 #include "framework/clap/IEffectCLAP.h"
+#include "tests/HeldElsewhere.h"
 #include "tests/framework/FixtureEffectOn.h"
 #include "tests/framework/clap/ClapTestHost.h"
 #include "tests/framework/vst3/ObservedEffect.h"
@@ -85,31 +84,6 @@ struct Made
   Buffers buffers;
   InEvents in;
   OutEvents out;
-};
-
-// Another thread holds the plug-in's mutex for the scope, as the main thread
-// does while it applies an edit or a state.
-class HeldElsewhere
-{
-public:
-  explicit HeldElsewhere(RecursiveMutex& m)
-    : mThread([this, &m] {
-        RecursiveMutex::Lock lock(m);
-        mHeld = true;
-        while (!mRelease) std::this_thread::yield();
-      })
-  {
-    while (!mHeld) std::this_thread::yield();
-  }
-  ~HeldElsewhere()
-  {
-    mRelease = true;
-    mThread.join();
-  }
-
-private:
-  std::atomic<bool> mHeld{false}, mRelease{false};
-  std::thread mThread;
 };
 
 std::vector<unsigned char> StateOf(const double (&values)[5], int32_t bypassWord)

@@ -28,23 +28,6 @@ ProcessResult Host(std::vector<std::string> args)
   return RunProcess(args);
 }
 
-// Every sample of the two renders equal, and the output not the input.
-void ExpectSameRender(const std::string& a, const std::string& b, const vst3host::AudioData& in)
-{
-  const vst3host::AudioData x = ReadAudio(a);
-  const vst3host::AudioData y = ReadAudio(b);
-  ASSERT_EQ(x.NumChannels(), 2);
-  ASSERT_EQ(y.NumChannels(), 2);
-  ASSERT_EQ(x.NumFrames(), in.NumFrames());
-  ASSERT_EQ(y.NumFrames(), in.NumFrames());
-  for (int ch = 0; ch < 2; ++ch)
-  {
-    EXPECT_NE(x.channels[ch], in.channels[ch]);
-    for (size_t i = 0; i < x.channels[ch].size(); ++i)
-      ASSERT_EQ(x.channels[ch][i], y.channels[ch][i]) << a << " / " << b << ", channel " << ch << " frame " << i;
-  }
-}
-
 struct Clip
 {
   ScratchDir dir;

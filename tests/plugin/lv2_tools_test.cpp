@@ -107,18 +107,6 @@ TEST(LV2Tools, Lv2applyRendersEqualTheVST3RendersSampleForSample)
     ASSERT_EQ(a.exitCode, 0) << a.err;
     const ProcessResult b = LV2Tool(lv2);
     ASSERT_EQ(b.exitCode, 0) << b.err;
-
-    const vst3host::AudioData x = ReadAudio(dir.File("vst3.wav"));
-    const vst3host::AudioData y = ReadAudio(dir.File("lv2.wav"));
-    ASSERT_EQ(x.NumChannels(), 2);
-    ASSERT_EQ(y.NumChannels(), 2);
-    ASSERT_EQ(x.NumFrames(), in.NumFrames());
-    ASSERT_EQ(y.NumFrames(), in.NumFrames());
-    for (int ch = 0; ch < 2; ++ch)
-    {
-      EXPECT_NE(x.channels[ch], in.channels[ch]);
-      for (size_t i = 0; i < x.channels[ch].size(); ++i)
-        ASSERT_EQ(x.channels[ch][i], y.channels[ch][i]) << "channel " << ch << " frame " << i;
-    }
+    ExpectSameRender(dir.File("vst3.wav"), dir.File("lv2.wav"), in);
   }
 }

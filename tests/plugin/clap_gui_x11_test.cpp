@@ -31,6 +31,10 @@ class Module
 public:
   Module()
   {
+    // pixman sets up its global implementation chain once and never frees
+    // it; unloaded together with the module, the leak checker would report
+    // that chain. Keep pixman loaded for the process.
+    dlopen("libpixman-1.so.0", RTLD_NOW | RTLD_NODELETE);
     mHandle = dlopen(VARNOK_CLAP_MODULE, RTLD_NOW | RTLD_LOCAL);
     if (!mHandle) return;
     entry = static_cast<const clap_plugin_entry_t*>(dlsym(mHandle, "clap_entry"));

@@ -180,7 +180,7 @@ private:
     ++self->calls;
     if (self->read >= self->failAt) return -1;
     size_t n = std::min<size_t>({static_cast<size_t>(size), self->perCall, self->bytes.size() - self->read});
-    std::memcpy(buffer, self->bytes.data() + self->read, n);
+    if (n) std::memcpy(buffer, self->bytes.data() + self->read, n);
     self->read += n;
     return static_cast<int64_t>(n);
   }

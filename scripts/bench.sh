@@ -27,7 +27,8 @@ done
 
 # The built modules as hosts run them, beside Calf Bass Enhancer (LV2): the
 # same 60 s of stereo silence at 48 kHz in 512-frame blocks through lv2bench
-# and through vst3host's bench command; rounds interleaved, best of five.
+# and through vst3host's bench command (VST 3 and CLAP); rounds interleaved,
+# best of five.
 echo "== plug-in formats: 2880000 frames (60 s at 48 kHz) in 512-frame blocks, seconds (best of 5) =="
 frames=2880000
 lv2uri="https://www.quillmarsh.com/plugins/VARNOK"
@@ -35,9 +36,11 @@ calf="http://calf.sourceforge.net/plugins/BassEnhancer"
 lv2path="$root/build/bench/lv2:/usr/lib/lv2"
 have_calf=0
 if LV2_PATH="$lv2path" lv2info "$calf" >/dev/null 2>&1; then have_calf=1; fi
-vst3_runs=() lv2_runs=() calf_runs=()
+vst3_runs=() clap_runs=() lv2_runs=() calf_runs=()
 for _ in 1 2 3 4 5; do
   vst3_runs+=("$(build/bench/tools/host/vst3host bench build/bench/VARNOK.vst3 --frames $frames --block 512 | cut -d' ' -f1)")
+  clap_runs+=("$(build/bench/tools/host/vst3host bench build/bench/clap/VARNOK/VARNOK.clap --frames $frames --block 512 |
+    cut -d' ' -f1)")
   lv2_runs+=("$(LV2_PATH="$lv2path" lv2bench -n $frames -b 512 "$lv2uri" | cut -d' ' -f1)")
   if [ "$have_calf" = 1 ]; then
     calf_runs+=("$(LV2_PATH="$lv2path" lv2bench -n $frames -b 512 "$calf" | cut -d' ' -f1)")
@@ -45,9 +48,11 @@ for _ in 1 2 3 4 5; do
 done
 best() { printf '%s\n' "$@" | sort -g | head -1; }
 vst3="$(best "${vst3_runs[@]}")"
+clap="$(best "${clap_runs[@]}")"
 lv2="$(best "${lv2_runs[@]}")"
 show() { awk -v s="$2" -v n="$1" 'BEGIN { printf "%-30s %8.4f s  %6.3f %% of a core\n", n, s, 100 * s / 60 }'; }
 show "VARNOK, VST 3 (vst3host)" "$vst3"
+show "VARNOK, CLAP (vst3host)" "$clap"
 show "VARNOK, LV2 (lv2bench)" "$lv2"
 # Peers of the summary table, "label|seconds|audio seconds" per line.
 : > "$results/peers.txt"
@@ -58,6 +63,7 @@ else
   echo "Calf Bass Enhancer: not installed (calf-plugins)"
 fi
 awk -v a="$lv2" -v b="$vst3" 'BEGIN { printf "LV2 / VST 3: %.3f\n", a / b }'
+awk -v a="$clap" -v b="$vst3" 'BEGIN { printf "CLAP / VST 3: %.3f\n", a / b }'
 
 echo "== summary: process at 48 kHz, stereo, 512-frame blocks, one core ($(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -n 1)) =="
 python3 scripts/bench_summary.py "$results/bench_plugin.json" "$results/peers.txt"

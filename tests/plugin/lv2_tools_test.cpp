@@ -42,7 +42,12 @@ std::vector<std::string> Lines(const std::string& text)
 
 TEST(LV2Tools, TheTurtleValidatesAgainstTheWholeSchemaSet)
 {
-  const ProcessResult listing = RunProcess({"/usr/bin/dpkg", "-L", "lv2-dev"});
+  // The machine's own architecture: another one's copy of the package may be
+  // installed beside it (multiarch), which makes the bare name ambiguous.
+  const ProcessResult arch = RunProcess({"/usr/bin/dpkg", "--print-architecture"});
+  ASSERT_EQ(arch.exitCode, 0) << arch.err;
+  const ProcessResult listing =
+      RunProcess({"/usr/bin/dpkg", "-L", "lv2-dev:" + arch.out.substr(0, arch.out.find('\n'))});
   ASSERT_EQ(listing.exitCode, 0) << listing.err;
   std::vector<std::string> args = {"/usr/bin/sord_validate"};
   for (const std::string& line : Lines(listing.out))

@@ -190,3 +190,13 @@ TEST(CLAPTools, QtractorsScannerListsVARNOKWithTwoInputsAndTwoOutputs)
   const std::regex line("CLAP\\|VARNOK\\|2:2\\|0:0\\|6:0\\|GUI,EXT,RT\\|" + kClap + "\\|0\\|0x[0-9a-f]+");
   EXPECT_TRUE(std::regex_search(r.out, line)) << r.out << r.err;
 }
+
+TEST(CLAPTools, TheModuleExportsOnlyClapEntry)
+{
+  const ProcessResult r = RunProcess({"/usr/bin/nm", "-D", "--defined-only", kClap});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::regex symbol("^[0-9a-f]+ [A-Za-z] (\\S+)$", std::regex::multiline);
+  std::vector<std::string> names;
+  for (std::sregex_iterator it(r.out.begin(), r.out.end(), symbol), end; it != end; ++it) names.push_back((*it)[1]);
+  EXPECT_EQ(names, std::vector<std::string>{"clap_entry"}) << r.out;
+}

@@ -200,3 +200,32 @@ TEST(CLAPTools, TheModuleExportsOnlyClapEntry)
   for (std::sregex_iterator it(r.out.begin(), r.out.end(), symbol), end; it != end; ++it) names.push_back((*it)[1]);
   EXPECT_EQ(names, std::vector<std::string>{"clap_entry"}) << r.out;
 }
+
+TEST(CLAPTools, TheHostRefusesWhatIsNoUsableCLAPModule)
+{
+  ScratchDir dir;
+  std::FILE* f = std::fopen(dir.File("text.clap").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("not a module\n", f);
+  std::fclose(f);
+  const struct
+  {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* says;
+  } cases[] = {
+      {{"list", dir.File("missing.clap")}, 1, "is no CLAP module file"},
+      {{"list", dir.File("text.clap")}, 1, "cannot load"},
+      {{"list", kClap, "--class", "com.quillmarsh.other"}, 1, "has no plug-in 'com.quillmarsh.other'"},
+      {{"list", kClap, "--set", "Boost=99"}, 1, "takes values from"},
+      {{"list", kClap, "--set", "Loudness=1"}, 1, "no parameter 'Loudness'"},
+      {{"check", kClap}, 2, "not a command for a CLAP module"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.args[1]);
+    const ProcessResult r = Host(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}

@@ -166,7 +166,9 @@ private:
   const clap_host_gui* mHostGui = nullptr;
   const ParamTexts* mParamTexts = nullptr;
   int mSidechainChannels;
-  bool mActive = false;           // main thread, between activate and deactivate
+  // Between activate and deactivate; written by the main thread, read by
+  // flush on either thread.
+  std::atomic<bool> mActive{false};
   ClapEditor* mEditor = nullptr;  // owned; main thread
 
   // The host's bypass: what the state stores and get_value answers; the

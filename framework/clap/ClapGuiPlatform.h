@@ -1,5 +1,5 @@
 // The window system's side of the CLAP editor, one source file per system
-// (x11/ClapGuiX11.cpp, win32/ClapGuiWin32.cpp); the build picks one.
+// (linux/ClapGuiX11.cpp, win32/ClapGuiWin32.cpp); the build picks one.
 #pragma once
 
 #include <clap/ext/gui.h>

@@ -1,4 +1,4 @@
-#include "framework/clap/x11/ClapTimerRunLoop.h"
+#include "framework/clap/linux/ClapTimerRunLoop.h"
 
 #include <poll.h>
 

@@ -3,7 +3,7 @@
 
 #include "framework/clap/ClapGuiPlatform.h"
 #include "framework/clap/IEffectCLAP.h"
-#include "framework/clap/x11/ClapTimerRunLoop.h"
+#include "framework/clap/linux/ClapTimerRunLoop.h"
 #include "framework/graphics/x11/IGraphicsLinux.h"
 #include "framework/graphics/x11/X11EditorWindow.h"
 

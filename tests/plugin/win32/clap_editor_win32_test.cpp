@@ -20,6 +20,7 @@
 #include "plugin/VARNOK/VARNOKLayout.h"
 #include "tests/framework/clap/ClapTestHost.h"
 #include "tests/framework/graphics/win32/Win32TestHost.h"
+#include "tests/plugin/win32/BoostKnobDrag.h"
 #include "tools/host/ModuleLoader.h"
 #include "tools/snapshot/SnapshotName.h"
 
@@ -42,11 +43,7 @@ protected:
     ASSERT_NE(factory, nullptr);
     parent = MakeHostWindow(40, 200, 1200, 600);
     ASSERT_NE(parent, nullptr) << "no window: the test needs a display (xvfb-run)";
-    const std::string strip = std::string(VARNOK_CLAP_FOLDER) + "/Contents/Resources/BOOST.png";
-    std::unique_ptr<RasterImage> picture(LoadPNG(strip.c_str(), nullptr));
-    ASSERT_NE(picture, nullptr) << strip;
-    knobW = picture->getWidth();
-    knobH = picture->getHeight() / VARNOKLayout::kBoostKnob.frames;
+    ASSERT_TRUE(BoostKnobFrame(std::string(VARNOK_CLAP_FOLDER) + "/Contents/Resources", &knobW, &knobH));
   }
   void TearDown() override
   {
@@ -86,12 +83,7 @@ protected:
 
 TEST_F(ClapModuleEditorTest, OpensAtTheHostsScaleShowsTheSnapshotsAndTakesADrag)
 {
-  const struct
-  {
-    double scale;
-    bool hasSnapshot;
-  } cases[] = {{1.0, true}, {1.5, false}, {2.0, true}};
-  for (const auto& c : cases)
+  for (const EditorScaleCase& c : kEditorScaleCases)
   {
     SCOPED_TRACE(testing::Message() << "scale " << c.scale);
     claptest::Host host(factory);
@@ -123,15 +115,8 @@ TEST_F(ClapModuleEditorTest, OpensAtTheHostsScaleShowsTheSnapshotsAndTakesADrag)
       EXPECT_EQ(DifferingFromSnapshot(child, c.scale, w, h), 0);
     }
 
-    // Upwards from the middle of the Boost knob in steps of 4 editor pixels.
     host.record.flushRequests = 0;
-    const int x = VARNOKLayout::kBoostKnob.x + knobW / 2, y = VARNOKLayout::kBoostKnob.y + knobH / 2;
-    auto at = [&](int ex, int ey) {
-      return MAKELPARAM(int(std::ceil((ex + 2) * c.scale)), int(std::ceil((ey + 2) * c.scale)));
-    };
-    PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, at(x, y));
-    for (int step = 1; step <= 5; ++step) PostMessageW(child, WM_MOUSEMOVE, MK_LBUTTON, at(x, y - 4 * step));
-    PostMessageW(child, WM_LBUTTONUP, 0, at(x, y - 20));
+    PostBoostKnobDrag(child, knobW, knobH, c.scale);
     ASSERT_TRUE(PumpUntil([&] { return host.record.flushRequests.load() >= 7; }, 1000));
     claptest::InEvents none;
     claptest::OutEvents out;

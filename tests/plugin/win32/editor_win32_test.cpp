@@ -15,6 +15,7 @@
 #include "plugin/VARNOK/VARNOKLayout.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "tests/framework/graphics/win32/Win32TestHost.h"
+#include "tests/plugin/win32/BoostKnobDrag.h"
 #include "tests/framework/vst3/FakeHost.h"
 #include "tools/host/PluginInstance.h"
 #include "tools/host/PluginModule.h"
@@ -52,12 +53,7 @@ protected:
     ASSERT_EQ(instance.Controller()->setComponentHandler(&handler), kResultOk);
     parent = MakeHostWindow(40, 200, 1200, 600);
     ASSERT_NE(parent, nullptr) << "no window: the test needs a display (xvfb-run)";
-    // The Boost knob's frame size, from its filmstrip.
-    const std::string strip = std::string(VARNOK_BUNDLE_PATH) + "/Contents/Resources/BOOST.png";
-    std::unique_ptr<RasterImage> picture(LoadPNG(strip.c_str(), nullptr));
-    ASSERT_NE(picture, nullptr) << strip;
-    knobW = picture->getWidth();
-    knobH = picture->getHeight() / VARNOKLayout::kBoostKnob.frames;
+    ASSERT_TRUE(BoostKnobFrame(std::string(VARNOK_BUNDLE_PATH) + "/Contents/Resources", &knobW, &knobH));
   }
   void TearDown() override
   {
@@ -89,14 +85,9 @@ protected:
 
 TEST_F(ModuleEditorTest, OpensAtTheHostsScaleShowsTheSnapshotsAndTakesADrag)
 {
-  struct Case
-  {
-    double scale;
-    bool hasSnapshot;
-  } cases[] = {{1.0, true}, {1.5, false}, {2.0, true}};
   // First every scale as the host finds the plug-in, then a drag at each.
   for (bool drag : {false, true})
-    for (const Case& c : cases)
+    for (const EditorScaleCase& c : kEditorScaleCases)
     {
       SCOPED_TRACE(testing::Message() << "scale " << c.scale << (drag ? ", drag" : ""));
       const int w = int(std::lround(VARNOKLayout::kWidth * c.scale));
@@ -129,15 +120,8 @@ TEST_F(ModuleEditorTest, OpensAtTheHostsScaleShowsTheSnapshotsAndTakesADrag)
 
       if (drag)
       {
-        // Upwards from the middle of the Boost knob in steps of 4 editor pixels.
         handler.edits.clear();
-        const int x = VARNOKLayout::kBoostKnob.x + knobW / 2, y = VARNOKLayout::kBoostKnob.y + knobH / 2;
-        auto at = [&](int ex, int ey) {
-          return MAKELPARAM(int(std::ceil((ex + 2) * c.scale)), int(std::ceil((ey + 2) * c.scale)));
-        };
-        PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, at(x, y));
-        for (int step = 1; step <= 5; ++step) PostMessageW(child, WM_MOUSEMOVE, MK_LBUTTON, at(x, y - 4 * step));
-        PostMessageW(child, WM_LBUTTONUP, 0, at(x, y - 20));
+        PostBoostKnobDrag(child, knobW, knobH, c.scale);
         ASSERT_TRUE(PumpUntil([&] { return !handler.edits.empty() && handler.edits.back().kind == 'e'; }, 1000));
         ASSERT_EQ(handler.edits.size(), 7u);
         EXPECT_EQ(handler.edits.front().kind, 'b');

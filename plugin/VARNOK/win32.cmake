@@ -10,16 +10,29 @@
 target_sources(varnok_plugin PRIVATE VARNOKGraphicsWindows.cpp)
 target_link_libraries(varnok_plugin PUBLIC varnok_graphics)
 
+# The linked DLL keeps its symbols in this build folder (the instruction-set
+# check reads them); the bundle gets a copy stripped of them (only the
+# symbols and debug information go, the code is the same bytes), except in a
+# Debug build.
 add_library(VARNOK SHARED VARNOKEntry.cpp VARNOKEntryWindows.cpp VARNOK.def)
 target_link_libraries(VARNOK PRIVATE varnok_plugin)
 set_target_properties(VARNOK PROPERTIES
   PREFIX ""
   OUTPUT_NAME VARNOK
   SUFFIX .vst3
-  RUNTIME_OUTPUT_DIRECTORY ${VARNOK_BUNDLE_DIR}/Contents/${CMAKE_SYSTEM_PROCESSOR}-win
-  LIBRARY_OUTPUT_DIRECTORY ${VARNOK_BUNDLE_DIR}/Contents/${CMAKE_SYSTEM_PROCESSOR}-win)
-target_link_options(VARNOK PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--no-undefined
-  $<$<NOT:$<CONFIG:Debug>>:-s>)
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+target_link_options(VARNOK PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--no-undefined)
+set(VARNOK_DLL ${VARNOK_BUNDLE_DIR}/Contents/${CMAKE_SYSTEM_PROCESSOR}-win/VARNOK.vst3)
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(_install_dll ${CMAKE_COMMAND} -E copy $<TARGET_FILE:VARNOK> ${VARNOK_DLL})
+else()
+  set(_install_dll ${CMAKE_STRIP} --strip-all -o ${VARNOK_DLL} $<TARGET_FILE:VARNOK>)
+endif()
+add_custom_command(TARGET VARNOK POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VARNOK_BUNDLE_DIR}/Contents/${CMAKE_SYSTEM_PROCESSOR}-win
+  COMMAND ${_install_dll}
+  VERBATIM)
 
 # The CLAP DLL, exporting clap_entry alone (VARNOK_clap.def).
 target_sources(varnok_plugin_clap PRIVATE VARNOKGraphicsWindows.cpp)

@@ -12,8 +12,9 @@
 
 #include "dsp/LaneSet.h"
 #include "plugin/VARNOK/VARNOKVST3.h"
-#include "tests/oracle/ReferenceVARNOK.h"
+#include "tests/StackOffsetThread.h"
 #include "tests/framework/vst3/FakeHost.h"
+#include "tests/oracle/ReferenceVARNOK.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -403,6 +404,43 @@ TEST(ChainEquality, BlockWiseChainGivesTheReferenceLoopsBits)
         CompareRuns<float>(c, lanes);
       if (HasFatalFailure()) return;
     }
+  }
+  EXPECT_GE(setsRun, 1);
+}
+
+// The host may call with the stack 16 bytes off a 32- or 64-byte boundary
+// (both ABIs promise 16 bytes): every lane set, from a thread run at each
+// such offset, still gives the reference loop's bits (an aligned spill of a
+// wide register would fault instead). The cases reach every wide form: the
+// 1x shaper, the 16x cascade, the filter banks with resting and moving
+// coefficients.
+TEST(ChainEquality, EveryLaneSetGivesTheSameBitsOnAStackOffByAnyMultipleOf16)
+{
+  const Case cases[] = {
+      {"static 1x", 48000.0, kSample32, 512, {512}, 6000, false, Params::kStatic, Input::kMusic},
+      {"static 16x 64-bit", 44100.0, kSample64, 512, {512}, 6000, true, Params::kStatic, Input::kMusic},
+      {"automated 1x", 48000.0, kSample64, 512, {1, 7, 64, 512}, 3000, false, Params::kEveryBlock, Input::kMusic},
+      {"automated 16x", 96000.0, kSample32, 512, {64}, 3000, true, Params::kEveryBlock, Input::kMusic},
+  };
+  int setsRun = 0;
+  for (LaneSet lanes : kAllLaneSets)
+  {
+    if (!LaneSetRuns(lanes)) continue;
+    ++setsRun;
+    const unsigned offsets = stack_offset::RunAtEveryStackOffset([&] {
+      SCOPED_TRACE(LaneSetName(lanes));
+      for (const Case& c : cases)
+      {
+        SCOPED_TRACE(c.name);
+        if (c.sampleSize == kSample64)
+          CompareRuns<double>(c, lanes);
+        else
+          CompareRuns<float>(c, lanes);
+        if (HasFatalFailure()) return;
+      }
+    });
+    EXPECT_EQ(offsets, stack_offset::kEveryOffset) << LaneSetName(lanes);
+    if (HasFailure()) return;
   }
   EXPECT_GE(setsRun, 1);
 }

@@ -18,6 +18,7 @@
 
 #include <cmath>
 
+#include "dsp/PowerOfTen.h"
 #include "dsp/ScalarLane.h"
 
 // A second-order section's intermediate value one and two samples back
@@ -194,8 +195,9 @@ public:
   // formed in 32-bit precision.
   ChainCoefs CornerCoefs(double frequency) const { return Steps::CornerCoefs(frequency, piOverRate); }
 
-  // The linear gain the boost gain approaches: 10^(boostDb / 20).
-  static double GainTarget(double boostDb) { return std::pow(10.0, boostDb * 0.05); }
+  // The linear gain the boost gain approaches: 10^(boostDb / 20), with
+  // std::pow's bits.
+  static double GainTarget(double boostDb) { return PowerOfTen(boostDb * 0.05); }
 
   // Each runs sections 1..4 on v and advances their state; the result is
   // section 4's sum before its final multiplication by norm[3].

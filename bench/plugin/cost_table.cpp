@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/plugin/CostCases.h"
 #include "dsp/LaneSet.h"
 #include "plugin/VARNOK/VARNOKVST3.h"
 #include "tests/framework/vst3/FakeHost.h"
@@ -28,53 +29,14 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-constexpr double kRate = 48000.0;
-constexpr int kFrames = 512;
-constexpr double kAudioSeconds = 60.0;
-constexpr int kBlocks = int(kAudioSeconds * kRate) / kFrames;  // 5625
+using namespace cost_cases;
 constexpr int kRounds = 5;
-constexpr int kNoiseBlocks = 64;  // a pool the input cycles through
-
-enum class Input
-{
-  kNoise,
-  kSilence
-};
-
-struct Case
-{
-  const char* name;
-  bool oversampled;
-  bool automated;
-  Input input;
-};
-
-const Case kCases[] = {
-    {"1x, static, noise", false, false, Input::kNoise},
-    {"16x, static, noise", true, false, Input::kNoise},
-    {"1x, automated (Boost, Frequency, Output every block)", false, true, Input::kNoise},
-    {"16x, automated", true, true, Input::kNoise},
-    {"1x, 60 s of digital silence from the start", false, false, Input::kSilence},
-};
 
 double ThreadSeconds()
 {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
-// Uniform noise in [-0.5, 0.5), the same for every run.
-std::vector<float> NoisePool()
-{
-  std::vector<float> pool(size_t(kNoiseBlocks) * kFrames * 2);
-  std::uint32_t state = 12345u;
-  for (float& v : pool)
-  {
-    state = state * 1664525u + 1013904223u;
-    v = float(double(state >> 8) / 16777216.0 - 0.5);
-  }
-  return pool;
 }
 
 // One 60 s run of a case on a fresh instance; the thread CPU time spent in
@@ -94,10 +56,10 @@ double RunCase(VARNOK* plug, const Case& c, const std::vector<float>& noise, con
   float* in[2] = {block.in[0].data(), block.in[1].data()};
   fakehost::ParamChanges first, moving;
   first.Add(VARNOK::kOversampling, {c.oversampled ? 1.0 : 0.0});
-  first.Add(VARNOK::kBoost, {0.6});
-  auto& boost = moving.Add(VARNOK::kBoost, {0.2, 0.6});
-  auto& freq = moving.Add(VARNOK::kFrequency, {0.0, 0.5});
-  auto& out = moving.Add(VARNOK::kOutput, {0.4, 0.5});
+  first.Add(VARNOK::kBoost, {kFirstBoost});
+  auto& boost = moving.Add(VARNOK::kBoost, {0.0, 0.0});
+  auto& freq = moving.Add(VARNOK::kFrequency, {0.0, 0.0});
+  auto& out = moving.Add(VARNOK::kOutput, {0.0, 0.0});
 
   double seconds = 0.0;
   for (int n = 0; n < kBlocks; ++n)
@@ -118,9 +80,13 @@ double RunCase(VARNOK* plug, const Case& c, const std::vector<float>& noise, con
       block.data.inputParameterChanges = &first;
     else if (c.automated)
     {
-      boost.points.back().second = 0.5 + 0.4 * std::sin(0.01 * double(n));
-      freq.points.back().second = double(n % 7) / 6.0;
-      out.points.back().second = 0.5 + 0.1 * std::sin(0.02 * double(n));
+      const MovingValues v = MovingValuesAt(n);
+      for (int p = 0; p < 2; ++p)
+      {
+        boost.points[size_t(p)].second = v.boost[p];
+        freq.points[size_t(p)].second = v.frequency[p];
+        out.points[size_t(p)].second = v.output[p];
+      }
       block.data.inputParameterChanges = &moving;
     }
     else
@@ -186,7 +152,6 @@ int main(int argc, char** argv)
   VARNOK* unchosen = MakePlug();
   const char* picked = unchosen->LanePath();
   unchosen->release();
-  constexpr int kNumCases = sizeof kCases / sizeof kCases[0];
   const size_t numSets = sets.size();
   std::vector<double> best(kNumCases * numSets, 1e30), bestReference(kNumCases, 1e30);
   double bestLibm = 1e30;

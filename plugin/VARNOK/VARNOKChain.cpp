@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "dsp/PowerOfTen.h"
 #include "dsp/halfband/Cascade16xFilters.h"
 #include "dsp/halfband/StereoCascade.h"
 #include "dsp/tapecolor_table.h"
@@ -113,7 +114,7 @@ void VARNOKChain::Prepare(double sampleRate)
 
 inline double VARNOKChain::DriveGain(double boost)
 {
-  return driveGain.Get({boost}, [boost] { return std::pow(10.0, (boost / 10.0) / 20.0); });
+  return driveGain.Get({boost}, [boost] { return PowerOfTen((boost / 10.0) / 20.0); });
 }
 
 // Frame i's corner coefficients and gain target for the filter banks. A frame

@@ -97,6 +97,7 @@ const char* UsageText()
          "  vst3host render BUNDLE INPUT OUTPUT [options]\n"
          "  vst3host save-preset BUNDLE FILE [--class NAME] [--preset FILE] [--set TITLE=VALUE]...\n"
          "  vst3host bench BUNDLE [--frames N] [--block N] [--bits 32|64] [--set TITLE=VALUE]...\n"
+         "  vst3host cost BUNDLE [--rounds N]       the cost table's cases, thread CPU in process\n"
          "  vst3host check BUNDLE [--class NAME]   conformance checks, one line each\n"
          "\n"
          "BUNDLE is a NAME.vst3 folder (or the module's .so), or a CLAP module, NAME.clap\n"
@@ -114,6 +115,7 @@ const char* UsageText()
          "  --host-bypass              switch the plug-in's host-bypass parameter on\n"
          "  --block N                  frames per process call (default 512)\n"
          "  --frames N                 bench: frames of stereo silence at 48 kHz to process (default 2880000)\n"
+         "  --rounds N                 cost: rounds of every case, the best of each counts (default 5)\n"
          "  --bits 32|64               sample size of the processing (default 32)\n"
          "  --encoding pcm16|pcm24|float|double  output samples (default: float in WAV, pcm24 in FLAC)\n"
          "  --save-preset FILE         after rendering, save the plug-in's state as a .vstpreset\n"
@@ -191,6 +193,17 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions* options, s
       }
       options->frames = static_cast<int64_t>(n);
     }
+    else if (arg == "--rounds")
+    {
+      double n = 0;
+      if (!next(&value)) return false;
+      if (!ParseNumber(value, &n) || n != std::floor(n) || n < 1 || n > 1000)
+      {
+        *error = "--rounds expects a whole number from 1 to 1000, got '" + value + "'";
+        return false;
+      }
+      options->rounds = static_cast<int>(n);
+    }
     else if (arg == "--bits")
     {
       if (!next(&value)) return false;
@@ -238,7 +251,7 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions* options, s
     wanted = 4;
   else if (options->command == "save-preset")
     wanted = 3;
-  else if (options->command == "bench" || options->command == "check")
+  else if (options->command == "bench" || options->command == "cost" || options->command == "check")
     wanted = 2;
   else if (options->command == "help")
     return true;

@@ -34,7 +34,7 @@ enum class ProgressMode
 
 struct HostOptions
 {
-  std::string command;  // "list", "render", "save-preset", "bench" or "help"
+  std::string command;  // "list", "render", "save-preset", "bench", "cost", "check" or "help"
   std::string bundle;
   std::string input;
   std::string output;
@@ -45,6 +45,7 @@ struct HostOptions
   std::vector<AutomationArg> automation;
   int blockSize = 512;
   int64_t frames = 2880000;  // bench: 60 s at 48 kHz
+  int rounds = 5;            // cost: rounds of every case, the best counts
   int bits = 32;
   SampleEncoding encoding = SampleEncoding::kDefault;
   bool hostBypass = false;

@@ -2,6 +2,7 @@
 
 #include "tools/host/ClapCommands.h"
 #include "tools/host/Conformance.h"
+#include "tools/host/CostTable.h"
 #include "tools/host/PluginInstance.h"
 #include "tools/host/PluginModule.h"
 #include "tools/host/PresetFile.h"
@@ -295,6 +296,7 @@ int RunCommand(const HostOptions& options)
   if (options.command == "render") return RunRender(options);
   if (options.command == "save-preset") return RunSavePreset(options);
   if (options.command == "bench") return RunBench(options);
+  if (options.command == "cost") return RunCost(options);
   if (options.command == "check") return RunConformance(options);
   std::fprintf(stderr, "vst3host: error: unknown command '%s'\n", options.command.c_str());
   return kExitUsage;

@@ -1,0 +1,125 @@
+// PowerOfTen against the C library's std::pow(10.0, y), bit for bit: the
+// exponents the drive and the gain target take while Boost glides, the
+// library's own special cases around them, exponents of every size, and (on
+// x86-64, where a library may compute in the x87 unit) each precision and
+// rounding setting of the x87 control word.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "dsp/PowerOfTen.h"
+
+namespace {
+
+std::uint64_t BitsOf(double v)
+{
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+std::vector<double> Exponents()
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> ys = {0.0,
+                            -0.0,
+                            0.5,
+                            -0.5,
+                            1.0,
+                            -1.0,
+                            2.0,
+                            -3.0,
+                            0.05,
+                            -0.08,
+                            0.16,
+                            1.6,
+                            308.0,
+                            308.25,
+                            309.5,
+                            -323.5,
+                            -330.0,
+                            1023.75,
+                            1024.0,
+                            -1024.5,
+                            1e300,
+                            -1e300,
+                            0x1p52,
+                            0x1p52 - 0.5,
+                            0x1p63,
+                            std::numeric_limits<double>::denorm_min(),
+                            -std::numeric_limits<double>::min(),
+                            inf,
+                            -inf,
+                            std::numeric_limits<double>::quiet_NaN()};
+  // The drive's and the gain target's exponents over Boost's range and a
+  // little beyond, as a glide passes through them.
+  for (int i = 0; i <= 400000; ++i)
+  {
+    const double boost = -20.0 + 56.0 * i / 400000.0;
+    ys.push_back((boost / 10.0) / 20.0);
+    ys.push_back(boost * 0.05);
+  }
+  // Random bit patterns of every exponent size up to 2^11, both signs.
+  std::uint64_t state = 0x9e3779b97f4a7c15u;
+  for (int i = 0; i < 200000; ++i)
+  {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const double unit = double(state >> 11) * 0x1p-53;  // [0, 1)
+    const int power = int((state >> 3) % 70) - 58;
+    ys.push_back((state & 1 ? -1.0 : 1.0) * std::ldexp(1.0 + unit, power));
+  }
+  return ys;
+}
+
+void ExpectLibraryBits(const std::vector<double>& ys)
+{
+  int mismatches = 0;
+  for (double y : ys)
+  {
+    const double expected = std::pow(10.0, y), got = PowerOfTen(y);
+    if (BitsOf(got) != BitsOf(expected) && ++mismatches <= 5)
+      ADD_FAILURE() << "10^" << y << " (bits " << std::hex << BitsOf(y) << "): " << got << " vs pow's " << expected;
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(PowerOfTen, GivesTheLibraryPowsBits)
+{
+  ExpectLibraryBits(Exponents());
+}
+
+#if defined(__x86_64__)
+unsigned short X87ControlWord()
+{
+  unsigned short word;
+  asm volatile("fnstcw %0" : "=m"(word));
+  return word;
+}
+
+void SetX87ControlWord(unsigned short word)
+{
+  asm volatile("fldcw %0" : : "m"(word));
+}
+
+TEST(PowerOfTen, GivesTheLibraryPowsBitsUnderEveryX87Setting)
+{
+  std::vector<double> ys = Exponents();
+  ys.resize(60000);
+  const unsigned short saved = X87ControlWord();
+  for (unsigned precision : {0u, 2u, 3u})  // 24, 53 and 64 bits
+    for (unsigned rounding = 0; rounding < 4; ++rounding)
+    {
+      SCOPED_TRACE(testing::Message() << "precision field " << precision << ", rounding field " << rounding);
+      SetX87ControlWord(static_cast<unsigned short>((saved & ~0x0f00u) | (precision << 8) | (rounding << 10)));
+      ExpectLibraryBits(ys);
+      SetX87ControlWord(saved);
+      if (HasFailure()) return;
+    }
+}
+#endif
+
+}  // namespace

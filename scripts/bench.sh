@@ -3,7 +3,9 @@
 # bench_* program found under build/bench/bench/ (every lane's), in name order,
 # the built modules and Calf Bass Enhancer as hosts run them, and a summary
 # table: VARNOK's real-time factors, the per-sample reference loop's in the
-# same run, the speed-up, and VARNOK's cost relative to Calf.
+# same run, the speed-up, and VARNOK's cost relative to Calf; then the cost
+# table, and its cases through the Linux module beside the Windows module
+# (cross-built the same way, in build/bench-windows, run under Wine).
 # Extra arguments go to every program, e.g. --benchmark_min_time=1.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -74,3 +76,36 @@ python3 scripts/bench_summary.py "$results/bench_plugin.json" "$results/peers.tx
 echo "== cost table: 48 kHz stereo, 512-frame blocks, 60 s per case, best of 5 interleaved rounds ($(lscpu | sed -n 's/^Model name:[[:space:]]*//p' | head -n 1)) =="
 build/bench/bench/plugin/varnok_cost_table "$results/cost_table.txt"
 python3 scripts/cost_table.py "$results/cost_table.txt" "$results/peers.txt"
+
+# The cost table's cases through the built modules as a host runs them
+# (vst3host cost: thread CPU inside process): the Linux module in the
+# command-line host, the Windows module, cross-built at the same build type,
+# in the cross-built host under Wine; five rounds alternating between the
+# two, the best of each.
+echo "== the Linux and the Windows module: the cost table's cases, best of 5 alternating rounds =="
+if command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  cmake -S . -B build/bench-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DVARNOK_TESTS=OFF -DVARNOK_BENCH=OFF "-DVARNOK_LINUX_BUILD=$root/build/bench" >/dev/null
+  cmake --build build/bench-windows -j"$(nproc)" --target VARNOK_bundle vst3host >/dev/null
+  # No .NET or HTML engine in the prefix (their installers would ask on a
+  # display); one Wine server for all rounds.
+  export WINEPREFIX="$root/build/bench-windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+  fi
+  wineserver -p </dev/null >/dev/null 2>&1
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+  : > "$results/cost_linux.txt"
+  : > "$results/cost_windows.txt"
+  for _ in 1 2 3 4 5; do
+    build/bench/tools/host/vst3host cost build/bench/VARNOK.vst3 --rounds 1 >> "$results/cost_linux.txt"
+    wine build/bench-windows/tools/host/vst3host.exe cost "Z:$root/build/bench-windows/VARNOK.vst3" --rounds 1 \
+      </dev/null >> "$results/cost_windows.txt"
+  done
+  wineserver -k
+  trap - EXIT
+  python3 scripts/windows_cost.py "$results/cost_linux.txt" "$results/cost_windows.txt"
+else
+  echo "no Windows cross toolchain or Wine (scripts/packages.txt lists them)"
+fi

@@ -15,7 +15,7 @@ inline constexpr double kRate = 48000.0;
 inline constexpr int kFrames = 512;
 inline constexpr double kAudioSeconds = 60.0;
 inline constexpr int kBlocks = int(kAudioSeconds * kRate) / kFrames;  // 5625
-inline constexpr int kNoiseBlocks = 64;                                // a pool the input cycles through
+inline constexpr int kNoiseBlocks = 64;                               // a pool the input cycles through
 
 enum class Input
 {

@@ -114,7 +114,8 @@ int RunCost(const HostOptions& options)
       if (seconds < best[size_t(i)]) best[size_t(i)] = seconds;
     }
   }
-  for (int i = 0; i < kNumCases; ++i) std::printf("case|%s|%.6f|%.1f\n", kCases[i].name, best[size_t(i)], kAudioSeconds);
+  for (int i = 0; i < kNumCases; ++i)
+    std::printf("case|%s|%.6f|%.1f\n", kCases[i].name, best[size_t(i)], kAudioSeconds);
   return kExitOk;
 }
 

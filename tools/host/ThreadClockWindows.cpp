@@ -25,8 +25,8 @@ double LinuxThreadSeconds()
   {
     std::int64_t seconds, nanoseconds;
   } t{};
-  constexpr long kClockGettime = 228;       // x86-64 Linux system call number
-  constexpr long kThreadCpuTimeClock = 3;   // CLOCK_THREAD_CPUTIME_ID
+  constexpr long kClockGettime = 228;      // x86-64 Linux system call number
+  constexpr long kThreadCpuTimeClock = 3;  // CLOCK_THREAD_CPUTIME_ID
   long result;
   asm volatile("syscall"
                : "=a"(result)

@@ -90,6 +90,8 @@ TEST(HostCommandLine, RefusesBadArgumentsWithAReason)
       {{"bench", "X", "--frames", "0"}, "--frames expects"},
       {{"bench", "X", "--frames", "2.5"}, "--frames expects"},
       {{"bench", "X", "in.wav"}, "expects 1 argument(s), got 2"},
+      {{"cost", "X", "--rounds", "0"}, "--rounds expects"},
+      {{"cost", "X", "--rounds", "1.5"}, "--rounds expects"},
       {{"render", "X", "i", "o", "--encoding", "mp3"}, "--encoding expects"},
       {{"render", "X", "i", "o", "--automate", "Output=1:0,0.5:3"}, "ascending"},
       {{"render", "X", "i", "o", "--automate", "Output=-1:0"}, "non-negative"},

@@ -274,6 +274,27 @@ TEST_F(HostWithVarnok, BenchPrintsTheSecondsInsideTheProcessCallsAndTheBundle)
   EXPECT_EQ(Host({"bench", kBundle, "--set", "Boost=99"}).exitCode, 1);
 }
 
+// One line per case of the cost table, each with the seconds spent inside the
+// process calls for its minute of audio.
+TEST_F(HostWithVarnok, CostPrintsEachCaseOfTheCostTable)
+{
+  const ProcessResult r = Host({"cost", kBundle, "--rounds", "1"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string line;
+  int cases = 0;
+  while (std::getline(lines, line))
+  {
+    SCOPED_TRACE(line);
+    ASSERT_EQ(line.rfind("case|", 0), 0u);
+    const size_t audio = line.rfind('|'), seconds = line.rfind('|', audio - 1);
+    EXPECT_GT(std::stod(line.substr(seconds + 1, audio - seconds - 1)), 0.0);
+    EXPECT_EQ(line.substr(audio + 1), "60.0");
+    ++cases;
+  }
+  EXPECT_EQ(cases, 5);
+}
+
 TEST_F(HostWithVarnok, RefusesWhatThePluginCannotTake)
 {
   ASSERT_TRUE(WriteDoubleWav(dir.File("in.wav"), SineAudio(2, 48000, 0.05, 100.0, 0.1)));

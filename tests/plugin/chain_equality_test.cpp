@@ -251,6 +251,22 @@ void CompareRuns(const Case& c, LaneSet lanes)
   TearDown(reference);
 }
 
+// Every case on one lane set; the first case that fails ends the run.
+template <size_t nCases>
+void CompareCases(const Case (&cases)[nCases], LaneSet lanes)
+{
+  SCOPED_TRACE(LaneSetName(lanes));
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    if (c.sampleSize == kSample64)
+      CompareRuns<double>(c, lanes);
+    else
+      CompareRuns<float>(c, lanes);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
 }  // namespace
 
 TEST(ChainEquality, BlockWiseChainGivesTheReferenceLoopsBits)
@@ -394,16 +410,8 @@ TEST(ChainEquality, BlockWiseChainGivesTheReferenceLoopsBits)
   {
     if (!LaneSetRuns(lanes)) continue;
     ++setsRun;
-    SCOPED_TRACE(LaneSetName(lanes));
-    for (const Case& c : cases)
-    {
-      SCOPED_TRACE(c.name);
-      if (c.sampleSize == kSample64)
-        CompareRuns<double>(c, lanes);
-      else
-        CompareRuns<float>(c, lanes);
-      if (HasFatalFailure()) return;
-    }
+    CompareCases(cases, lanes);
+    if (HasFatalFailure()) return;
   }
   EXPECT_GE(setsRun, 1);
 }
@@ -427,18 +435,7 @@ TEST(ChainEquality, EveryLaneSetGivesTheSameBitsOnAStackOffByAnyMultipleOf16)
   {
     if (!LaneSetRuns(lanes)) continue;
     ++setsRun;
-    const unsigned offsets = stack_offset::RunAtEveryStackOffset([&] {
-      SCOPED_TRACE(LaneSetName(lanes));
-      for (const Case& c : cases)
-      {
-        SCOPED_TRACE(c.name);
-        if (c.sampleSize == kSample64)
-          CompareRuns<double>(c, lanes);
-        else
-          CompareRuns<float>(c, lanes);
-        if (HasFatalFailure()) return;
-      }
-    });
+    const unsigned offsets = stack_offset::RunAtEveryStackOffset([&] { CompareCases(cases, lanes); });
     EXPECT_EQ(offsets, stack_offset::kEveryOffset) << LaneSetName(lanes);
     if (HasFailure()) return;
   }

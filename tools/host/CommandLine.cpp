@@ -142,6 +142,18 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions* options, s
       return true;
     };
     std::string value;
+    // The next argument as a whole number from low to high, else `refusal`
+    // and the argument as the error.
+    double whole = 0;
+    auto nextWhole = [&](double low, double high, const char* refusal, double* n) {
+      if (!next(&value)) return false;
+      if (!ParseNumber(value, n) || *n != std::floor(*n) || *n < low || *n > high)
+      {
+        *error = std::string(refusal) + ", got '" + value + "'";
+        return false;
+      }
+      return true;
+    };
     if (arg == "-h" || arg == "--help")
     {
       options->command = "help";
@@ -173,36 +185,18 @@ bool ParseCommandLine(int argc, const char* const* argv, HostOptions* options, s
     }
     else if (arg == "--block")
     {
-      double n = 0;
-      if (!next(&value)) return false;
-      if (!ParseNumber(value, &n) || n != std::floor(n) || n < 1 || n > 1 << 20)
-      {
-        *error = "--block expects a whole number of frames from 1 to 1048576, got '" + value + "'";
-        return false;
-      }
-      options->blockSize = static_cast<int>(n);
+      if (!nextWhole(1, 1 << 20, "--block expects a whole number of frames from 1 to 1048576", &whole)) return false;
+      options->blockSize = static_cast<int>(whole);
     }
     else if (arg == "--frames")
     {
-      double n = 0;
-      if (!next(&value)) return false;
-      if (!ParseNumber(value, &n) || n != std::floor(n) || n < 1 || n > 1e9)
-      {
-        *error = "--frames expects a whole number of frames from 1 to 1000000000, got '" + value + "'";
-        return false;
-      }
-      options->frames = static_cast<int64_t>(n);
+      if (!nextWhole(1, 1e9, "--frames expects a whole number of frames from 1 to 1000000000", &whole)) return false;
+      options->frames = static_cast<int64_t>(whole);
     }
     else if (arg == "--rounds")
     {
-      double n = 0;
-      if (!next(&value)) return false;
-      if (!ParseNumber(value, &n) || n != std::floor(n) || n < 1 || n > 1000)
-      {
-        *error = "--rounds expects a whole number from 1 to 1000, got '" + value + "'";
-        return false;
-      }
-      options->rounds = static_cast<int>(n);
+      if (!nextWhole(1, 1000, "--rounds expects a whole number from 1 to 1000", &whole)) return false;
+      options->rounds = static_cast<int>(whole);
     }
     else if (arg == "--bits")
     {

@@ -31,23 +31,28 @@ inline constexpr unsigned kEveryOffset = 0xfu;
   f();
 }
 
+// Moves the stack pointer further down step by step, by a multiple of 16
+// bytes each (how far depends on the compiler's rounding of the sizes, which
+// vary so that every offset comes round), and runs f at each new offset.
+// AddressSanitizer would pad each allocation to a multiple of 32 bytes, so it
+// leaves these allocations alone (f itself runs instrumented).
+[[gnu::no_sanitize_address]] inline void RunDownTheStack(const std::function<void()>& f, unsigned& seen)
+{
+  volatile std::size_t size = 1;
+  for (int step = 0; step < 64 && seen != kEveryOffset; ++step)
+  {
+    volatile char* pad = static_cast<volatile char*>(__builtin_alloca(size));
+    pad[0] = 0;
+    RunHere(f, seen);
+    size = size % 48 + 7;
+  }
+}
+
 // Returns the offsets reached (kEveryOffset when each was).
 inline unsigned RunAtEveryStackOffset(const std::function<void()>& f)
 {
   unsigned seen = 0;
-  std::thread thread([&] {
-    // Each step moves the stack pointer further down by a multiple of 16
-    // bytes; how far depends on the compiler's rounding of the sizes, which
-    // vary so that every offset comes round.
-    volatile std::size_t size = 1;
-    for (int step = 0; step < 64 && seen != kEveryOffset; ++step)
-    {
-      volatile char* pad = static_cast<volatile char*>(__builtin_alloca(size));
-      pad[0] = 0;
-      RunHere(f, seen);
-      size = size % 48 + 7;
-    }
-  });
+  std::thread thread([&] { RunDownTheStack(f, seen); });
   thread.join();
   return seen;
 }

@@ -7,6 +7,7 @@
 #include "tools/host/ProcessSession.h"
 #include "tools/host/ThreadClock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -32,10 +33,10 @@ bool FindCaseParameters(const PluginInstance& plugin, CaseParameters* ids, std::
   return true;
 }
 
-// One 60 s run of a case on a fresh instance: the thread CPU seconds spent
-// inside its process calls, or a negative value on failure.
-double RunCase(PluginModule& module, const ClassRecord& record, const Case& c, const std::vector<float>& noise,
-               std::string* error)
+// One run of a case over `blocks` blocks on a fresh instance: the thread CPU
+// seconds spent inside its process calls, or a negative value on failure.
+double RunCase(PluginModule& module, const ClassRecord& record, const Case& c, int blocks,
+               const std::vector<float>& noise, std::string* error)
 {
   PluginInstance plugin;
   CaseParameters ids;
@@ -45,7 +46,7 @@ double RunCase(PluginModule& module, const ClassRecord& record, const Case& c, c
   ProcessSession session(plugin, 4);
   if (!session.Begin(kRate, kFrames, false, error)) return -1.0;
   double seconds = 0.0;
-  for (int n = 0; n < kBlocks; ++n)
+  for (int n = 0; n < blocks; ++n)
   {
     if (c.input == Input::kNoise)
     {
@@ -100,12 +101,15 @@ int RunCost(const HostOptions& options)
     return kExitFailure;
   }
   const std::vector<float> noise = NoisePool();
+  // --frames, in whole blocks (60 s by default, as in the cost table).
+  const int blocks = static_cast<int>(std::max<int64_t>(1, options.frames / kFrames));
+  const double audioSeconds = blocks * kFrames / kRate;
   std::vector<double> best(kNumCases, 1e30);
   for (int round = 0; round < options.rounds; ++round)
   {
     for (int i = 0; i < kNumCases; ++i)
     {
-      const double seconds = RunCase(module, *record, kCases[i], noise, &error);
+      const double seconds = RunCase(module, *record, kCases[i], blocks, noise, &error);
       if (seconds < 0.0)
       {
         std::fprintf(stderr, "vst3host: error: %s: %s\n", kCases[i].name, error.c_str());
@@ -114,8 +118,7 @@ int RunCost(const HostOptions& options)
       if (seconds < best[size_t(i)]) best[size_t(i)] = seconds;
     }
   }
-  for (int i = 0; i < kNumCases; ++i)
-    std::printf("case|%s|%.6f|%.1f\n", kCases[i].name, best[size_t(i)], kAudioSeconds);
+  for (int i = 0; i < kNumCases; ++i) std::printf("case|%s|%.6f|%.1f\n", kCases[i].name, best[size_t(i)], audioSeconds);
   return kExitOk;
 }
 

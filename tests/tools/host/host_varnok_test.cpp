@@ -275,10 +275,10 @@ TEST_F(HostWithVarnok, BenchPrintsTheSecondsInsideTheProcessCallsAndTheBundle)
 }
 
 // One line per case of the cost table, each with the seconds spent inside the
-// process calls for its minute of audio.
+// process calls for its audio (here a second, in whole blocks).
 TEST_F(HostWithVarnok, CostPrintsEachCaseOfTheCostTable)
 {
-  const ProcessResult r = Host({"cost", kBundle, "--rounds", "1"});
+  const ProcessResult r = Host({"cost", kBundle, "--rounds", "1", "--frames", "48000"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::istringstream lines(r.out);
   std::string line;
@@ -289,7 +289,7 @@ TEST_F(HostWithVarnok, CostPrintsEachCaseOfTheCostTable)
     ASSERT_EQ(line.rfind("case|", 0), 0u);
     const size_t audio = line.rfind('|'), seconds = line.rfind('|', audio - 1);
     EXPECT_GT(std::stod(line.substr(seconds + 1, audio - seconds - 1)), 0.0);
-    EXPECT_EQ(line.substr(audio + 1), "60.0");
+    EXPECT_EQ(line.substr(audio + 1), "1.0");  // 93 blocks of 512 frames
     ++cases;
   }
   EXPECT_EQ(cases, 5);

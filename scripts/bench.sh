@@ -87,15 +87,8 @@ if command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/n
   cmake -S . -B build/bench-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
     -DVARNOK_TESTS=OFF -DVARNOK_BENCH=OFF "-DVARNOK_LINUX_BUILD=$root/build/bench" >/dev/null
   cmake --build build/bench-windows -j"$(nproc)" --target VARNOK_bundle vst3host >/dev/null
-  # No .NET or HTML engine in the prefix (their installers would ask on a
-  # display); one Wine server for all rounds.
-  export WINEPREFIX="$root/build/bench-windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i >/dev/null 2>&1
-    wineserver -w
-  fi
-  wineserver -p </dev/null >/dev/null 2>&1
-  trap 'wineserver -k 2>/dev/null || true' EXIT
+  source scripts/wine_server.sh
+  wine_server_up "$root/build/bench-windows/wineprefix"
   : > "$results/cost_linux.txt"
   : > "$results/cost_windows.txt"
   for _ in 1 2 3 4 5; do
@@ -103,8 +96,7 @@ if command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/n
     wine build/bench-windows/tools/host/vst3host.exe cost "Z:$root/build/bench-windows/VARNOK.vst3" --rounds 1 \
       </dev/null >> "$results/cost_windows.txt"
   done
-  wineserver -k
-  trap - EXIT
+  wine_server_down
   python3 scripts/windows_cost.py "$results/cost_linux.txt" "$results/cost_windows.txt"
 else
   echo "no Windows cross toolchain or Wine (scripts/packages.txt lists them)"

@@ -35,28 +35,12 @@ echo "== Windows cross build, its tests under Wine =="
 # Windows module is compared with. Wine's prefix lives in the build tree.
 VARNOK_JOBS="$jobs" bash scripts/windows.sh
 cmake --build build/windows -j"$jobs"
-# No .NET or HTML engine in the prefix: their installers would ask on a
-# display.
-export WINEPREFIX="$root/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
-fi
-# One Wine server for all of these tests, up before the first and ended after
-# the last. Otherwise the server comes and goes with the tests' wine
-# processes: the process that starts it hands it its output pipe, so ctest
-# waits out the server's linger on that test (and a test listing waits for
-# ever on a server made persistent later), and a process that reaches a
-# server in the middle of its exit dies before the test runs. Nothing of
-# ours holds a pipe to the server; the first command starts Wine's services.
-wineserver -p </dev/null >/dev/null 2>&1
-trap 'wineserver -k 2>/dev/null || true' EXIT
-wine cmd /c exit </dev/null >/dev/null 2>&1
+# One Wine server for all of these tests (scripts/wine_server.sh).
+source scripts/wine_server.sh
+wine_server_up "$root/build/windows/wineprefix"
 ctest --test-dir build/windows --output-on-failure -j"$jobs" -LE "wine-gui"
 # The windowed tests below start their own server on the virtual display.
-wineserver -k
-wineserver -w
-trap - EXIT
+wine_server_down
 # Tests that open windows (label wine-gui) share one virtual X server.
 xvfb-run -a -s "-screen 0 2560x1600x24 -nolisten tcp" \
   sh -c 'ctest --test-dir build/windows --output-on-failure -L wine-gui; status=$?; wineserver -w; exit $status'

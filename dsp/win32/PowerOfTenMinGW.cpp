@@ -6,8 +6,9 @@
 // into the whole part n toward zero (frndint under a control word switched
 // to truncation, and back) and the fraction t - n, takes 2^(t - n) with
 // f2xm1 plus 1 and scales by 2^n (fscale). Here log2l(10) is kept per control
-// word, n comes from an SSE estimate checked against t (a control-word
-// switch waits for all the floating-point work in flight), and the scaling
+// word, n comes from an SSE estimate (a control-word switch waits for all the
+// floating-point work in flight), checked against t only where the estimate
+// lies near a whole number, and the scaling
 // by 2^n, exact in either unit, happens after the rounding to double, which
 // for a result of normal size gives the same bits. The other steps are the
 // same instructions on the same values in the same order, so each result
@@ -46,11 +47,9 @@ struct KeptLogarithm
 };
 KeptLogarithm keptLogarithms[16];
 
-long double Log2Of10(unsigned short controlWord)
+// The first use under a setting: the library's log2l(10) under it.
+[[gnu::noinline, gnu::cold]] long double WorkOutLog2Of10(KeptLogarithm& kept)
 {
-  KeptLogarithm& kept = keptLogarithms[(controlWord & kResultFields) >> 8];
-  if (kept.ready.load(std::memory_order_acquire)) [[likely]]
-    return kept.value;
   // Through a volatile, so that the compiler cannot fold the call into its
   // own correctly rounded constant: the value must be the library's under
   // this control word.
@@ -62,6 +61,14 @@ long double Log2Of10(unsigned short controlWord)
     kept.ready.store(true, std::memory_order_release);
   }
   return value;
+}
+
+long double Log2Of10(unsigned short controlWord)
+{
+  KeptLogarithm& kept = keptLogarithms[(controlWord & kResultFields) >> 8];
+  if (kept.ready.load(std::memory_order_acquire)) [[likely]]
+    return kept.value;
+  return WorkOutLog2Of10(kept);
 }
 
 // Up to 300, |t| stays below 1000, so 2^n is a double and scales a value in
@@ -77,15 +84,11 @@ double TwoToThe(long long n)
   return std::bit_cast<double>(static_cast<std::uint64_t>(n + 1023) << 52);
 }
 
-}  // namespace
-
-double PowerOfTen(double exponent)
+// t's whole part toward zero where the estimate e (y log2(10) in double)
+// lies too near a whole number to tell: e is off by at most one, and is
+// corrected against t itself.
+[[gnu::noinline]] long long WholePartNearABoundary(long long n, long double t)
 {
-  if (!TakesTheFastPath(exponent)) return std::pow(10.0, exponent);
-  const long double t = static_cast<long double>(exponent) * Log2Of10(ControlWord());
-  // n, t's whole part toward zero: an estimate from y log2(10) in double is
-  // off by at most one and is corrected against t itself.
-  long long n = static_cast<long long>(exponent * 3.321928094887362);
   if (t >= 0.0L)
   {
     if (static_cast<long double>(n) > t) --n;
@@ -96,6 +99,27 @@ double PowerOfTen(double exponent)
     if (static_cast<long double>(n) < t) ++n;
     if (static_cast<long double>(n - 1) >= t) --n;
   }
+  return n;
+}
+
+// |t - e| stays below 1000 * 2^-21 (the kept logarithm and the product each
+// round to at least 24 bits; e is a few units in the last place of a double
+// off y log2(10)); a margin of 1/256 is ten times that. Inside it, t has e's
+// whole part toward zero: between two nonzero whole numbers, and, for a
+// whole part of 0, anywhere in (-1, 1).
+constexpr double kBoundaryMargin = 1.0 / 256.0;
+
+}  // namespace
+
+double PowerOfTen(double exponent)
+{
+  if (!TakesTheFastPath(exponent)) return std::pow(10.0, exponent);
+  const long double t = static_cast<long double>(exponent) * Log2Of10(ControlWord());
+  const double estimate = exponent * 3.321928094887362;
+  long long n = static_cast<long long>(estimate);
+  const double fraction = std::fabs(estimate - static_cast<double>(n));  // exact
+  if (fraction > 1.0 - kBoundaryMargin || (fraction < kBoundaryMargin && n != 0)) [[unlikely]]
+    n = WholePartNearABoundary(n, t);
   long double power;
   asm("f2xm1" : "=t"(power) : "0"(t - static_cast<long double>(n)));
   power = power + 1.0L;

@@ -75,6 +75,29 @@ std::vector<double> Exponents()
   return ys;
 }
 
+// Exponents whose y log2(10) lies at or near a whole number k, where the
+// split of 2^t into 2^k and the rest is hardest to get right: a few units in
+// the last place either side, and steps out to a hundredth of one.
+std::vector<double> NearWholePowersOfTwo()
+{
+  std::vector<double> ys;
+  for (int k = -996; k <= 996; ++k)
+  {
+    const double y = k / 3.321928094887362;
+    double below = y, above = y;
+    for (int step = 0; step < 8; ++step)
+    {
+      below = std::nextafter(below, -1e9);
+      above = std::nextafter(above, 1e9);
+      ys.insert(ys.end(), {below, above});
+    }
+    for (double offset : {1e-9, 1e-6, 3e-4, 1.0 / 1024, 1.0 / 256, 1.0 / 200, 1e-2})
+      ys.insert(ys.end(), {(k - offset) / 3.321928094887362, (k + offset) / 3.321928094887362});
+    ys.push_back(y);
+  }
+  return ys;
+}
+
 void ExpectLibraryBits(const std::vector<double>& ys)
 {
   int mismatches = 0;
@@ -90,6 +113,7 @@ void ExpectLibraryBits(const std::vector<double>& ys)
 TEST(PowerOfTen, GivesTheLibraryPowsBits)
 {
   ExpectLibraryBits(Exponents());
+  ExpectLibraryBits(NearWholePowersOfTwo());
 }
 
 #if defined(__x86_64__)
@@ -109,6 +133,8 @@ TEST(PowerOfTen, GivesTheLibraryPowsBitsUnderEveryX87Setting)
 {
   std::vector<double> ys = Exponents();
   ys.resize(60000);
+  const std::vector<double> nearWhole = NearWholePowersOfTwo();
+  ys.insert(ys.end(), nearWhole.begin(), nearWhole.end());
   const unsigned short saved = X87ControlWord();
   for (unsigned precision : {0u, 2u, 3u})  // 24, 53 and 64 bits
     for (unsigned rounding = 0; rounding < 4; ++rounding)

@@ -160,9 +160,9 @@ void PrintPlugin(const ClapPlugin& plugin)
     const double v = plugin.Value(p);
     std::printf("  %-11u %-16s %-10g %-12s %-10g %-10g %-10g %s\n",
                 p.info.id,
-                ("\"" + std::string(p.info.name) + "\"").c_str(),
+                Quoted(p.info.name).c_str(),
                 v,
-                ("\"" + plugin.ValueText(p, v) + "\"").c_str(),
+                Quoted(plugin.ValueText(p, v)).c_str(),
                 p.info.min_value,
                 p.info.max_value,
                 p.info.default_value,

@@ -26,15 +26,6 @@ int Fail(const std::string& message)
   return kExitFailure;
 }
 
-// Appends rather than prepends: g++ 12 warns falsely on "literal" + string.
-std::string Quoted(const std::string& text)
-{
-  std::string quoted(1, '"');
-  quoted += text;
-  quoted += '"';
-  return quoted;
-}
-
 std::string FlagsText(int32 flags)
 {
   std::string text;
@@ -283,6 +274,15 @@ int RunBench(const HostOptions& options)
 }
 
 }  // namespace
+
+// Appends rather than prepends: g++ 12 warns falsely on "literal" + string.
+std::string Quoted(const std::string& text)
+{
+  std::string quoted(1, '"');
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
 
 int RunCommand(const HostOptions& options)
 {

@@ -4,6 +4,8 @@
 
 #include "tools/host/CommandLine.h"
 
+#include <string>
+
 namespace vst3host {
 
 enum ExitCode
@@ -14,5 +16,8 @@ enum ExitCode
 };
 
 int RunCommand(const HostOptions& options);
+
+// The text in double quotes, as the listings print names and values.
+std::string Quoted(const std::string& text);
 
 }  // namespace vst3host

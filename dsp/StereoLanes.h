@@ -1,13 +1,17 @@
 // Two doubles, channel 0 and channel 1, that go through the same IEEE
-// operations together. With VARNOK_SIMD they are the two lanes of one SSE2
-// register (baseline on x86-64); otherwise a pair of plain doubles. Every
-// operation is the lane-wise IEEE operation, so both forms give the same
-// digits as the same maths run on one double (dsp/ScalarLane.h): the signal
-// maths is written once over the value type and this is the only place that
-// knows the instruction set.
+// operations together. With VARNOK_SIMD they are the two lanes of one
+// register: SSE2 on x86-64, NEON on aarch64 (both part of every CPU of
+// their kind); otherwise a pair of plain doubles. Every operation is the
+// lane-wise IEEE operation, so every form gives the same digits as the same
+// maths run on one double (dsp/ScalarLane.h): the signal maths is written
+// once over the value type and this is the only place that knows the
+// instruction set.
 #pragma once
 
-#if VARNOK_SIMD
+#if VARNOK_SIMD && defined(__aarch64__)
+#include <arm_neon.h>
+#define VARNOK_NEON 1
+#elif VARNOK_SIMD
 #include <emmintrin.h>
 #endif
 
@@ -17,7 +21,92 @@ struct StereoLanes
 {
   static constexpr int kLanes = 2;
 
-#if VARNOK_SIMD
+#if VARNOK_NEON
+  static constexpr const char* kInstructionSet = "NEON";
+
+  float64x2_t v;
+
+  StereoLanes() = default;
+  StereoLanes(float64x2_t lanes) : v(lanes) {}
+  // Both lanes hold x.
+  explicit StereoLanes(double x) : v(vdupq_n_f64(x)) {}
+
+  static StereoLanes Make(double left, double right)
+  {
+    return {vsetq_lane_f64(right, vdupq_n_f64(left), 1)};
+  }
+  static StereoLanes Splat(double x)
+  {
+    return StereoLanes(x);
+  }
+  double Left() const
+  {
+    return vgetq_lane_f64(v, 0);
+  }
+  double Right() const
+  {
+    return vgetq_lane_f64(v, 1);
+  }
+
+  friend StereoLanes operator+(StereoLanes a, StereoLanes b)
+  {
+    return {vaddq_f64(a.v, b.v)};
+  }
+  friend StereoLanes operator-(StereoLanes a, StereoLanes b)
+  {
+    return {vsubq_f64(a.v, b.v)};
+  }
+  friend StereoLanes operator*(StereoLanes a, StereoLanes b)
+  {
+    return {vmulq_f64(a.v, b.v)};
+  }
+  friend StereoLanes operator/(StereoLanes a, StereoLanes b)
+  {
+    return {vdivq_f64(a.v, b.v)};
+  }
+  friend StereoLanes operator-(StereoLanes a)
+  {
+    return {vnegq_f64(a.v)};
+  }
+
+  friend StereoLanes SelectGreaterEqual(StereoLanes a, StereoLanes b, StereoLanes ifTrue, StereoLanes ifFalse)
+  {
+    return {vbslq_f64(vcgeq_f64(a.v, b.v), ifTrue.v, ifFalse.v)};
+  }
+  friend StereoLanes Abs(StereoLanes a)
+  {
+    return {vabsq_f64(a.v)};
+  }
+  // Not vmaxq_f64 / vminq_f64: those give a NaN when either input is one
+  // (and vmaxnmq_f64 the number), where the second operand must win.
+  friend StereoLanes MaxOrSecond(StereoLanes a, StereoLanes b)
+  {
+    return {vbslq_f64(vcgtq_f64(a.v, b.v), a.v, b.v)};
+  }
+  friend StereoLanes MinOrSecond(StereoLanes a, StereoLanes b)
+  {
+    return {vbslq_f64(vcltq_f64(a.v, b.v), a.v, b.v)};
+  }
+  friend StereoLanes SignOppositeTo(StereoLanes magnitude, StereoLanes y)
+  {
+    const uint64x2_t sign = vdupq_n_u64(0x8000000000000000u);
+    return {vreinterpretq_f64_u64(
+        vorrq_u64(vreinterpretq_u64_f64(magnitude.v), vbicq_u64(sign, vreinterpretq_u64_f64(y.v))))};
+  }
+
+  friend void LookUpNeighbours(const double* table, StereoLanes position, StereoLanes& whole, StereoLanes& at,
+                               StereoLanes& next)
+  {
+    const int64x2_t index = vcvtq_s64_f64(position.v);  // truncated towards zero
+    const double* row0 = table + vgetq_lane_s64(index, 0);
+    const double* row1 = table + vgetq_lane_s64(index, 1);
+    const float64x2_t pair0 = vld1q_f64(row0);  // entries i0, i0 + 1
+    const float64x2_t pair1 = vld1q_f64(row1);
+    whole = {vcvtq_f64_s64(index)};
+    at = {vzip1q_f64(pair0, pair1)};
+    next = {vzip2q_f64(pair0, pair1)};
+  }
+#elif VARNOK_SIMD
   static constexpr const char* kInstructionSet = "SSE2";
 
   __m128d v;

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs every Debian package listed in scripts/packages.txt that is not
-# installed yet. Safe to run again; uses sudo only when not root.
+# installed yet. A name with an architecture (libpng-dev:arm64) first adds
+# that architecture to dpkg when it is missing. Safe to run again; uses sudo
+# only when not root.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$here/packages.txt" | grep -v '^$')
 missing=()
 for pkg in "${wanted[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+  if ! dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$pkg")
   fi
 done
@@ -18,6 +20,17 @@ fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+native="$(dpkg --print-architecture)"
+mapfile -t foreign < <(dpkg --print-foreign-architectures)
+for pkg in "${missing[@]}"; do
+  arch="${pkg##*:}"
+  [ "$arch" != "$pkg" ] && [ "$arch" != "$native" ] && [ "$arch" != "all" ] || continue
+  if ! printf '%s\n' "${foreign[@]}" | grep -qx "$arch"; then
+    echo "setup: adding architecture $arch"
+    $SUDO dpkg --add-architecture "$arch"
+    foreign+=("$arch")
+  fi
+done
 echo "setup: installing ${missing[*]}"
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -55,7 +55,13 @@ protected:
     if (auto* knob = dynamic_cast<IKnobMultiControl*>(Control(i))) return knob->GetBitmap().mFrameCount;
     return dynamic_cast<IBitmapControl*>(Control(i))->GetBitmap().mFrameCount;
   }
-  int ShownFrame(int i) { return FilmstripFrameForValue(Control(i)->GetValue(), Frames(i)); }
+  // -1 for a missing control, so the comparison fails instead of reading
+  // through a null pointer.
+  int ShownFrame(int i)
+  {
+    const IControl* control = Control(i);
+    return control ? FilmstripFrameForValue(control->GetValue(), Frames(i)) : -1;
+  }
   int CentreX(int i) { return (Rect(i).L + Rect(i).R) / 2; }
   int CentreY(int i) { return (Rect(i).T + Rect(i).B) / 2; }
 

@@ -1,6 +1,7 @@
 // The built LV2 bundle through the LV2 tools a user has: the schema
 // validator, lv2info, and lv2apply, whose renders must equal the VST 3
-// bundle's (vst3host) sample for sample.
+// bundle's (vst3host) sample for sample, as the project's own lv2render's
+// must (the one LV2 host that runs a cross build's module).
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -28,6 +29,16 @@ ProcessResult LV2Tool(std::vector<std::string> args)
       args.begin(),
       {"/usr/bin/env", "LV2_PATH=" + std::filesystem::path(kLV2Bundle).parent_path().string() + ":/usr/lib/lv2"});
   return RunProcess(args);
+}
+
+// The LV2 hosts that render the built bundle: the project's own lv2render,
+// and lilv's lv2apply where the build machine's programs can load this
+// build's modules (not in a cross build).
+std::vector<std::vector<std::string>> LV2Hosts()
+{
+  std::vector<std::vector<std::string>> hosts = {BuiltProgram(LV2RENDER_PATH)};
+  if (VARNOK_BUILD_MACHINE_LOADS_MODULES) hosts.insert(hosts.begin(), {"lv2apply"});
+  return hosts;
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -97,9 +108,8 @@ TEST(LV2Tools, Lv2applyRendersEqualTheVST3RendersSampleForSample)
   for (const SameRenderCase& c : SameRenderCases())
   {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> vst3 = {
-        VST3HOST_PATH, "render", kVST3Bundle, dir.File("in.wav"), dir.File("vst3.wav"), "--quiet"};
-    std::vector<std::string> lv2 = {"lv2apply", "-i", dir.File("in.wav"), "-o", dir.File("lv2.wav")};
+    std::vector<std::string> vst3 = {"render", kVST3Bundle, dir.File("in.wav"), dir.File("vst3.wav"), "--quiet"};
+    std::vector<std::string> lv2 = {"-i", dir.File("in.wav"), "-o", dir.File("lv2.wav")};
     for (const auto& [title, value] : c.set)
     {
       vst3.insert(vst3.end(), {"--set", title + "=" + value});
@@ -108,10 +118,16 @@ TEST(LV2Tools, Lv2applyRendersEqualTheVST3RendersSampleForSample)
       lv2.insert(lv2.end(), {"-c", symbol, value});
     }
     lv2.push_back(kVARNOKLV2URI);
-    const ProcessResult a = RunProcess(vst3);
+    const ProcessResult a = RunProcess(BuiltProgram(VST3HOST_PATH, vst3));
     ASSERT_EQ(a.exitCode, 0) << a.err;
-    const ProcessResult b = LV2Tool(lv2);
-    ASSERT_EQ(b.exitCode, 0) << b.err;
-    ExpectSameRender(dir.File("vst3.wav"), dir.File("lv2.wav"), in);
+    for (const std::vector<std::string>& host : LV2Hosts())
+    {
+      SCOPED_TRACE(host.back());
+      std::vector<std::string> command = host;
+      command.insert(command.end(), lv2.begin(), lv2.end());
+      const ProcessResult b = LV2Tool(command);
+      ASSERT_EQ(b.exitCode, 0) << b.err;
+      ExpectSameRender(dir.File("vst3.wav"), dir.File("lv2.wav"), in);
+    }
   }
 }

@@ -43,6 +43,16 @@ int SpawnProcess(const std::vector<std::string>& args, const std::vector<std::st
   return spawned == 0 ? pid : -1;
 }
 
+std::vector<std::string> BuiltProgram(const std::string& path, const std::vector<std::string>& args)
+{
+  std::vector<std::string> command;
+  std::istringstream emulator(VARNOK_EMULATOR);
+  for (std::string word; emulator >> word;) command.push_back(word);
+  command.push_back(path);
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
 ProcessResult RunProcess(const std::vector<std::string>& args)
 {
   ProcessResult result;

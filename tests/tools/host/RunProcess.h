@@ -14,6 +14,11 @@ struct ProcessResult
 
 ProcessResult RunProcess(const std::vector<std::string>& args);
 
+// The command line that starts a program of this build with `args`: the
+// program itself, or in a cross build the emulator first (which the build
+// machine needs for it).
+std::vector<std::string> BuiltProgram(const std::string& path, const std::vector<std::string>& args = {});
+
 // Starts a program (found on PATH when args[0] has no slash) with stdin from
 // /dev/null and stdout and stderr into the two files; extraEnv entries
 // ("NAME=value") are added to this program's environment. The process id,

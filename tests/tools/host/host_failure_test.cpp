@@ -32,7 +32,7 @@ TEST(HostFailures, BadModulesAndFilesGiveAClearMessage)
     std::string message;
   } cases[] = {
       {{"list", dir.File("Missing.vst3")}, 1, "no such bundle: '" + dir.File("Missing.vst3") + "'"},
-      {{"list", dir.File("Empty.vst3")}, 1, "it holds no Contents/x86_64-linux/Empty.so"},
+      {{"list", dir.File("Empty.vst3")}, 1, "it holds no Contents/" VARNOK_BUNDLE_ARCH_FOLDER "/Empty.so"},
       {{"list", text}, 1, "cannot load '" + text + "'"},
       {{"list", FIXTURE_NO_EXPORTS}, 1, "is not a VST 3 module: it does not export GetPluginFactory"},
       {{"list", FIXTURE_ENTRY_FAILS}, 1, "ModuleEntry failed"},
@@ -47,10 +47,8 @@ TEST(HostFailures, BadModulesAndFilesGiveAClearMessage)
   };
   for (const auto& c : cases)
   {
-    std::vector<std::string> args = {VST3HOST_PATH};
-    args.insert(args.end(), c.args.begin(), c.args.end());
     SCOPED_TRACE(c.message);
-    const ProcessResult r = RunProcess(args);
+    const ProcessResult r = RunProcess(BuiltProgram(VST3HOST_PATH, c.args));
     EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_NE(r.err.find("vst3host: error: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
@@ -59,7 +57,7 @@ TEST(HostFailures, BadModulesAndFilesGiveAClearMessage)
 
 TEST(HostFailures, HelpIsNoFailure)
 {
-  const ProcessResult r = RunProcess({VST3HOST_PATH, "--help"});
+  const ProcessResult r = RunProcess(BuiltProgram(VST3HOST_PATH, {"--help"}));
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.out.find("vst3host render BUNDLE INPUT OUTPUT"), std::string::npos);
 }

@@ -7,10 +7,9 @@
 
 namespace {
 
-ProcessResult Host(std::vector<std::string> args)
+ProcessResult Host(const std::vector<std::string>& args)
 {
-  args.insert(args.begin(), VST3HOST_PATH);
-  return RunProcess(args);
+  return RunProcess(BuiltProgram(VST3HOST_PATH, args));
 }
 
 }  // namespace

@@ -16,10 +16,9 @@ namespace {
 
 const std::string kBundle = std::filesystem::path(VARNOK_MODULE_DIR).parent_path().parent_path().string();
 
-ProcessResult Host(std::vector<std::string> args)
+ProcessResult Host(const std::vector<std::string>& args)
 {
-  args.insert(args.begin(), VST3HOST_PATH);
-  return RunProcess(args);
+  return RunProcess(BuiltProgram(VST3HOST_PATH, args));
 }
 
 // id -> normalized value, from the list command's parameter table.

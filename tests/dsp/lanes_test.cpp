@@ -83,6 +83,54 @@ void ExpectSameCoefs(const VARNOK_COEFFS::ChainCoefs& scalar, const StereoFilter
   ASSERT_EQ(BitsOf(lane(lanes.hpMid)), BitsOf(scalar.hpMid));
 }
 
+// Each lane operation of StereoLanes against the same operation on one double
+// (dsp/ScalarLane.h), bit for bit, for every pair of special values in each
+// lane: signed zeros, infinities, NaNs of either sign, the smallest and
+// largest magnitudes. Where a NaN or two equal values meet, the max and min
+// must give the second operand (an instruction that propagates the NaN, as
+// NEON's vmaxq_f64 does, fails here).
+TEST(StereoLanesOperations, EachLaneIsTheOneDoubleOperation)
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double values[] = {0.0,  -0.0, 1.0, -1.0, 2.5,  -0.75, inf, -inf, nan, -nan,
+                           std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max()};
+  using Lanes = StereoLanes;
+  const struct
+  {
+    const char* name;
+    double (*one)(double, double);
+    Lanes (*two)(Lanes, Lanes);
+  } ops[] = {
+      {"+", [](double a, double b) { return a + b; }, [](Lanes a, Lanes b) { return a + b; }},
+      {"-", [](double a, double b) { return a - b; }, [](Lanes a, Lanes b) { return a - b; }},
+      {"*", [](double a, double b) { return a * b; }, [](Lanes a, Lanes b) { return a * b; }},
+      {"/", [](double a, double b) { return a / b; }, [](Lanes a, Lanes b) { return a / b; }},
+      {"negate", [](double a, double) { return -a; }, [](Lanes a, Lanes) { return -a; }},
+      {"Abs", [](double a, double) { return Abs(a); }, [](Lanes a, Lanes) { return Abs(a); }},
+      {"MaxOrSecond", [](double a, double b) { return MaxOrSecond(a, b); },
+       [](Lanes a, Lanes b) { return MaxOrSecond(a, b); }},
+      {"MinOrSecond", [](double a, double b) { return MinOrSecond(a, b); },
+       [](Lanes a, Lanes b) { return MinOrSecond(a, b); }},
+      {"SignOppositeTo", [](double a, double b) { return SignOppositeTo(Abs(a), b); },
+       [](Lanes a, Lanes b) { return SignOppositeTo(Abs(a), b); }},
+      {"SelectGreaterEqual", [](double a, double b) { return SelectGreaterEqual(a, b, 7.0, -3.0); },
+       [](Lanes a, Lanes b) { return SelectGreaterEqual(a, b, Lanes::Splat(7.0), Lanes::Splat(-3.0)); }},
+  };
+  for (const auto& op : ops)
+  {
+    SCOPED_TRACE(op.name);
+    for (double a : values)
+      for (double b : values)
+      {
+        // The other lane holds the pair the other way round.
+        const Lanes r = op.two(Lanes::Make(a, b), Lanes::Make(b, a));
+        ASSERT_EQ(BitsOf(r.Left()), BitsOf(op.one(a, b))) << a << ", " << b;
+        ASSERT_EQ(BitsOf(r.Right()), BitsOf(op.one(b, a))) << b << ", " << a;
+      }
+  }
+}
+
 // Each lane set's filter banks (LaneForms.h), per frame and held (one set of
 // coefficients and one gain target for the whole run, handed over as
 // coefs[0] and gainTargets[0]).

@@ -64,7 +64,7 @@ for name in $(printf '%s\n' "${!cases[@]}" | sort); do
     bound="$limit"
     [ "$bits" = 32 ] && bound=float-step
     printf '%-34s ' "$name, $bits-bit"
-    python3 "$here/max_difference.py" "$out-linux.wav" "$out-windows.wav" "$bound" || failed=1
+    python3 "$here/../max_difference.py" "$out-linux.wav" "$out-windows.wav" "$bound" || failed=1
   done
 done
 
@@ -85,7 +85,7 @@ wine "$whost" render "$wbundle" "$work/in.wav" "$work/cross-windows.wav" --encod
 "$lhost" render "$lbundle" "$work/in.wav" "$work/cross-linux.wav" --encoding double --bits 64 --quiet \
   --preset "$work/windows.preset"
 printf '%-34s ' "linux preset in windows"
-python3 "$here/max_difference.py" "$work/own-linux.wav" "$work/cross-windows.wav" "$limit" || failed=1
+python3 "$here/../max_difference.py" "$work/own-linux.wav" "$work/cross-windows.wav" "$limit" || failed=1
 printf '%-34s ' "windows preset in linux"
-python3 "$here/max_difference.py" "$work/own-linux.wav" "$work/cross-linux.wav" 0 || failed=1
+python3 "$here/../max_difference.py" "$work/own-linux.wav" "$work/cross-linux.wav" 0 || failed=1
 exit "$failed"

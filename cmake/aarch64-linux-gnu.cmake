@@ -12,6 +12,9 @@ set(_triple aarch64-linux-gnu)
 set(CMAKE_C_COMPILER ${_triple}-gcc)
 set(CMAKE_CXX_COMPILER ${_triple}-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE ${_triple})
+# GCC notes where GCC 10 changed how some structures are passed; everything
+# here is built by one compiler.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
 set(PKG_CONFIG_EXECUTABLE ${_triple}-pkg-config CACHE FILEPATH "pkg-config for the target")
 
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

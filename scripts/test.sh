@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set-up plus every test: the optimised build, the chain's comparisons without
-# SIMD lanes, the sanitizer builds, the Windows cross build under Wine, then
-# the code style check.
+# SIMD lanes, the sanitizer builds, the aarch64 cross build under qemu-user,
+# the Windows cross build under Wine, then the code style check.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -29,6 +29,14 @@ echo "== ThreadSanitizer build and the thread-safety tests =="
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DVARNOK_SANITIZE=thread -DVARNOK_BENCH=OFF >/dev/null
 cmake --build build/tsan -j"$jobs" --target tests_thread_safety
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L "thread-safety"
+
+echo "== aarch64 (64-bit ARM Linux) cross build, its tests under qemu-user =="
+# Every test of the aarch64 build, its programs run by the emulator; the
+# x86-64 build above is what its modules' libraries, entry points and
+# renders are compared with.
+VARNOK_JOBS="$jobs" bash scripts/aarch64.sh
+cmake --build build/aarch64 -j"$jobs"
+ctest --test-dir build/aarch64 --output-on-failure -j"$jobs"
 
 echo "== Windows cross build, its tests under Wine =="
 # The Linux build above supplies the bundle's resources and the renders the

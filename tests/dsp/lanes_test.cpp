@@ -93,8 +93,18 @@ TEST(StereoLanesOperations, EachLaneIsTheOneDoubleOperation)
 {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double values[] = {0.0,  -0.0, 1.0, -1.0, 2.5,  -0.75, inf, -inf, nan, -nan,
-                           std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max()};
+  const double values[] = {0.0,
+                           -0.0,
+                           1.0,
+                           -1.0,
+                           2.5,
+                           -0.75,
+                           inf,
+                           -inf,
+                           nan,
+                           -nan,
+                           std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::max()};
   using Lanes = StereoLanes;
   const struct
   {
@@ -108,13 +118,17 @@ TEST(StereoLanesOperations, EachLaneIsTheOneDoubleOperation)
       {"/", [](double a, double b) { return a / b; }, [](Lanes a, Lanes b) { return a / b; }},
       {"negate", [](double a, double) { return -a; }, [](Lanes a, Lanes) { return -a; }},
       {"Abs", [](double a, double) { return Abs(a); }, [](Lanes a, Lanes) { return Abs(a); }},
-      {"MaxOrSecond", [](double a, double b) { return MaxOrSecond(a, b); },
+      {"MaxOrSecond",
+       [](double a, double b) { return MaxOrSecond(a, b); },
        [](Lanes a, Lanes b) { return MaxOrSecond(a, b); }},
-      {"MinOrSecond", [](double a, double b) { return MinOrSecond(a, b); },
+      {"MinOrSecond",
+       [](double a, double b) { return MinOrSecond(a, b); },
        [](Lanes a, Lanes b) { return MinOrSecond(a, b); }},
-      {"SignOppositeTo", [](double a, double b) { return SignOppositeTo(Abs(a), b); },
+      {"SignOppositeTo",
+       [](double a, double b) { return SignOppositeTo(Abs(a), b); },
        [](Lanes a, Lanes b) { return SignOppositeTo(Abs(a), b); }},
-      {"SelectGreaterEqual", [](double a, double b) { return SelectGreaterEqual(a, b, 7.0, -3.0); },
+      {"SelectGreaterEqual",
+       [](double a, double b) { return SelectGreaterEqual(a, b, 7.0, -3.0); },
        [](Lanes a, Lanes b) { return SelectGreaterEqual(a, b, Lanes::Splat(7.0), Lanes::Splat(-3.0)); }},
   };
   for (const auto& op : ops)

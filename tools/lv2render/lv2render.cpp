@@ -43,8 +43,10 @@ bool Parse(int argc, char** argv, Options* o, std::string* error)
       *error = a + " needs " + std::to_string(values) + (values == 1 ? " value" : " values");
       return false;
     }
-    if (a == "-i") o->in = argv[++i];
-    else if (a == "-o") o->out = argv[++i];
+    if (a == "-i")
+      o->in = argv[++i];
+    else if (a == "-o")
+      o->out = argv[++i];
     else if (a == "-c")
     {
       const std::string symbol = argv[++i], text = argv[++i];
@@ -71,7 +73,8 @@ bool Parse(int argc, char** argv, Options* o, std::string* error)
       *error = "unknown option " + a;
       return false;
     }
-    else if (o->uri.empty()) o->uri = a;
+    else if (o->uri.empty())
+      o->uri = a;
     else
     {
       *error = "more than one plug-in URI";
@@ -129,7 +132,8 @@ int main(int argc, char** argv)
   {
     const LilvPort* port = lilv_plugin_get_port_by_index(plugin, p);
     const bool input = lilv_port_is_a(plugin, port, inputClass.get());
-    if (lilv_port_is_a(plugin, port, audioClass.get())) (input ? audioIns : audioOuts).push_back(p);
+    if (lilv_port_is_a(plugin, port, audioClass.get()))
+      (input ? audioIns : audioOuts).push_back(p);
     else if (lilv_port_is_a(plugin, port, controlClass.get()))
     {
       const std::string symbol = lilv_node_as_string(lilv_port_get_symbol(plugin, port));
@@ -140,7 +144,8 @@ int main(int argc, char** argv)
         unused.erase(symbol);
       }
     }
-    else return Fail("port " + std::to_string(p) + " is neither audio nor control");
+    else
+      return Fail("port " + std::to_string(p) + " is neither audio nor control");
   }
   if (!unused.empty()) return Fail("no control input named " + unused.begin()->first);
   if (static_cast<int>(audioIns.size()) != in.NumChannels())
@@ -154,7 +159,8 @@ int main(int argc, char** argv)
   std::vector<std::vector<float>> inBuffers(audioIns.size(), std::vector<float>(block));
   std::vector<std::vector<float>> outBuffers(audioOuts.size(), std::vector<float>(block));
   for (uint32_t p = 0; p < portCount; ++p) lilv_instance_connect_port(instance.get(), p, &controls[p]);
-  for (size_t k = 0; k < audioIns.size(); ++k) lilv_instance_connect_port(instance.get(), audioIns[k], inBuffers[k].data());
+  for (size_t k = 0; k < audioIns.size(); ++k)
+    lilv_instance_connect_port(instance.get(), audioIns[k], inBuffers[k].data());
   for (size_t k = 0; k < audioOuts.size(); ++k)
     lilv_instance_connect_port(instance.get(), audioOuts[k], outBuffers[k].data());
 

@@ -66,4 +66,13 @@ for pair in "VARNOK.vst3/Contents/aarch64-linux/VARNOK.so VARNOK.vst3/Contents/x
     echo "  asks for GLIBCXX $glibcxx, newer than Debian 12's $max_glibcxx"; failed=1
   fi
 done
+# What the build-time tools wrote under qemu (pictures, snapshots,
+# moduleinfo.json, Turtle): the same bytes as the x86-64 build's.
+for dir in VARNOK.vst3/Contents/Resources lv2/VARNOK.lv2/Contents/Resources; do
+  diff -rq "$x86/$dir" "$arm/$dir" || { echo "$dir differs from the x86-64 build's"; failed=1; }
+done
+for file in manifest.ttl VARNOK.ttl presets.ttl; do
+  cmp -s "$x86/lv2/VARNOK.lv2/$file" "$arm/lv2/VARNOK.lv2/$file" || { echo "$file differs from the x86-64 build's"; failed=1; }
+done
+[ "$failed" = 0 ] && echo "resources and Turtle files: the same bytes as the x86-64 build's"
 exit "$failed"

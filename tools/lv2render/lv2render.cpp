@@ -114,6 +114,14 @@ int main(int argc, char** argv)
   vst3host::AudioData in;
   if (!vst3host::ReadAudioFile(o.in, &in, &error)) return Fail(error);
 
+  // lilv takes a relative bundle folder for a URI it cannot map, and fails.
+  if (const char* path = std::getenv("LV2_PATH"))
+  {
+    std::string entries = std::string(path) + ":";
+    for (size_t at = 0, end; (end = entries.find(':', at)) != std::string::npos; at = end + 1)
+      if (end > at && entries[at] != '/')
+        return Fail("LV2_PATH holds a relative folder: " + entries.substr(at, end - at));
+  }
   std::unique_ptr<LilvWorld, WorldDeleter> world(lilv_world_new());
   lilv_world_load_all(world.get());
   const Node uri(lilv_new_uri(world.get(), o.uri.c_str()));

@@ -7,8 +7,8 @@
 # lv2apply cannot do). On an x86-64 CPU with FMA the two C libraries give
 # the same pow and tan results, so every sample must be identical; on one
 # without, x86-64 glibc takes other variants that round some results a unit
-# in the last place apart: then 1e-9 is allowed and the count that differ
-# is printed.
+# in the last place apart: then 1e-9 is allowed (or one float step in
+# 32-bit output) and the count that differ is printed.
 #   compare_with_x86_64.sh <x86-64 build> <aarch64 build>
 set -euo pipefail
 x86="$(cd "$1" && pwd)"
@@ -22,12 +22,14 @@ for f in "$xhost" "$ahost" "$alv2" "$x86/VARNOK.vst3" "$arm/VARNOK.vst3" "$x86/l
   "$x86/tools/demo/varnok_democlip"; do
   [ -e "$f" ] || { echo "missing: $f" >&2; exit 1; }
 done
-if grep -qw fma /proc/cpuinfo; then
+# glibc's FMA variants also stay off where GLIBC_TUNABLES masks FMA (which
+# shows this script's other branch on a CPU that has it).
+if grep -qw fma /proc/cpuinfo && [[ "${GLIBC_TUNABLES:-}" != *-FMA* ]]; then
   limit=0
-  echo "this x86-64 CPU has FMA: every sample must be identical"
+  echo "the x86-64 C library takes its FMA variants here: every sample must be identical"
 else
   limit=1e-9
-  echo "this x86-64 CPU has no FMA: differences up to 1e-9 allowed"
+  echo "the x86-64 C library takes variants without FMA here: differences up to 1e-9 (or one float step) allowed"
 fi
 uri="https://www.quillmarsh.com/plugins/VARNOK"
 work="$(mktemp -d "${TMPDIR:-/tmp}/varnok_compare_arm.XXXXXX")"
@@ -42,9 +44,14 @@ for rate in 48000 44100; do
   sox "$work/clip-$rate.wav" -e floating-point -b 32 "$work/in-$rate.wav"
 done
 
-compare() {  # compare NAME X86_FILE ARM_FILE
+# compare NAME X86_FILE ARM_FILE BITS: in 32-bit output a sample the two
+# builds compute 1e-13 apart may round to neighbouring floats, so without
+# the FMA variants one float step is allowed there beside 1e-9.
+compare() {
+  local bound="$limit"
+  [ "$limit" != 0 ] && [ "$4" = 32 ] && bound=float-step
   printf '%-40s ' "$1"
-  python3 "$here/../max_difference.py" "$2" "$3" "$limit" || failed=1
+  python3 "$here/../max_difference.py" "$2" "$3" "$bound" || failed=1
 }
 
 # name|rate|VST 3 arguments|LV2 controls ("-" where lv2apply has no match)
@@ -65,12 +72,12 @@ for entry in "${cases[@]}"; do
       "${vst3_args[@]}"
     "$qemu" "$ahost" render "$arm/VARNOK.vst3" "$in" "$tag-$bits-arm.wav" --encoding double --bits "$bits" --quiet \
       "${vst3_args[@]}"
-    compare "VST 3, $name, $bits-bit" "$tag-$bits-x86.wav" "$tag-$bits-arm.wav"
+    compare "VST 3, $name, $bits-bit" "$tag-$bits-x86.wav" "$tag-$bits-arm.wav" "$bits"
   done
   [ "$lv2" = "-" ] && continue
   read -r -a lv2_args <<<"$lv2"
   LV2_PATH="$x86/lv2:/usr/lib/lv2" lv2apply -i "$in" -o "$tag-lv2-x86.wav" "${lv2_args[@]}" "$uri" >/dev/null
   LV2_PATH="$arm/lv2:/usr/lib/lv2" "$qemu" "$alv2" -i "$in" -o "$tag-lv2-arm.wav" "${lv2_args[@]}" "$uri"
-  compare "LV2, $name" "$tag-lv2-x86.wav" "$tag-lv2-arm.wav"
+  compare "LV2, $name" "$tag-lv2-x86.wav" "$tag-lv2-arm.wav" 32
 done
 exit "$failed"

@@ -20,4 +20,15 @@ TEST(LaneSet, ChoiceTakesOnlyASetThatRunsHere)
   }
 }
 
+#if defined(__aarch64__) && VARNOK_SIMD
+// Every aarch64 CPU has NEON: the two-lane set runs there without a check and
+// is the one an instance takes.
+TEST(LaneSet, Aarch64TakesTheNeonSet)
+{
+  EXPECT_TRUE(LaneSetRuns(LaneSet::kSse2));
+  EXPECT_EQ(BestLaneSet(), LaneSet::kSse2);
+  EXPECT_STREQ(LaneSetName(BestLaneSet()), "NEON");
+}
+#endif
+
 }  // namespace

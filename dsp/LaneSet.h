@@ -17,7 +17,7 @@ enum class LaneSet
 // Every set, the slowest first.
 inline constexpr LaneSet kAllLaneSets[] = {LaneSet::kTwoLanes, LaneSet::kAvx2, LaneSet::kAvx512};
 
-// The instruction set the lane set's code uses: "SSE2", "AVX2", "AVX-512",
+// The instruction set the lane set's code uses: "SSE2", "NEON", "AVX2", "AVX-512",
 // "scalar" (two lanes as plain doubles), ...; "none" for a set this build
 // does not hold.
 const char* LaneSetName(LaneSet set);

@@ -1,5 +1,5 @@
 // The two-lane set: both channels as the two lanes of StereoLanes, in
-// whatever form the build gives it (SSE2, or plain doubles). The baseline of
+// whatever form the build gives it (SSE2, NEON, or plain doubles). The baseline of
 // the build, so it runs wherever the program does; its entry points are the
 // lane blocks themselves.
 #include "dsp/LaneSetTable.h"

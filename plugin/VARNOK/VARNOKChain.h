@@ -105,7 +105,7 @@ public:
   int OversamplingFactor() const { return overSamplerLeft ? int(overSamplerLeft->factor) : 0; }
 
   // The instruction set the chain runs on, as benchmarks print it
-  // (LaneSetName: "SSE2", "AVX2", "AVX-512", "scalar", ...).
+  // (LaneSetName: "SSE2", "NEON", "AVX2", "AVX-512", "scalar", ...).
   const char* LanePath() const { return LaneSetName(lanes); }
 
 private:

@@ -25,8 +25,8 @@ TEST(LaneSet, ChoiceTakesOnlyASetThatRunsHere)
 // is the one an instance takes.
 TEST(LaneSet, Aarch64TakesTheNeonSet)
 {
-  EXPECT_TRUE(LaneSetRuns(LaneSet::kSse2));
-  EXPECT_EQ(BestLaneSet(), LaneSet::kSse2);
+  EXPECT_TRUE(LaneSetRuns(LaneSet::kTwoLanes));
+  EXPECT_EQ(BestLaneSet(), LaneSet::kTwoLanes);
   EXPECT_STREQ(LaneSetName(BestLaneSet()), "NEON");
 }
 #endif

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the 64-bit ARM Linux bundles from this x86-64 checkout with
 # Debian's aarch64-linux-gnu cross compiler (cmake/aarch64-linux-gnu.cmake):
-# build/aarch64/VARNOK.vst3 (the module in Contents/aarch64-linux) and
-# build/aarch64/lv2/VARNOK.lv2. The build-time tools (pictures, snapshots,
+# build/aarch64/VARNOK.vst3 (the module in Contents/aarch64-linux),
+# build/aarch64/lv2/VARNOK.lv2 and build/aarch64/clap/VARNOK. The build-time tools (pictures, snapshots,
 # moduleinfo.json, Turtle) run under qemu-user. The x86-64 build in
 # build/release is the one the aarch64 tests compare with. Set-up first,
 # like the other scripts.
@@ -15,5 +15,5 @@ jobs="${VARNOK_JOBS:-$(nproc)}"
 echo "== aarch64 cross build =="
 cmake -S . -B build/aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DVARNOK_X86_64_BUILD=$root/build/release" >/dev/null
-cmake --build build/aarch64 -j"$jobs" --target VARNOK_bundle VARNOK_lv2
-echo "aarch64 bundles: $root/build/aarch64/VARNOK.vst3 $root/build/aarch64/lv2/VARNOK.lv2"
+cmake --build build/aarch64 -j"$jobs" --target VARNOK_bundle VARNOK_lv2 VARNOK_clap
+echo "aarch64 bundles: $root/build/aarch64/VARNOK.vst3 $root/build/aarch64/lv2/VARNOK.lv2 $root/build/aarch64/clap/VARNOK"

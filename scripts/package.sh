@@ -49,9 +49,10 @@ aarch64_archive() {
   VARNOK_JOBS="$jobs" bash scripts/aarch64.sh >/dev/null
   cmake --build build/aarch64 -j"$jobs" --target vst3host lv2render >/dev/null
   local name="VARNOK-$version-linux-aarch64"
-  mkdir -p "$out/$name"
+  mkdir -p "$out/$name/clap"
   cp -r build/aarch64/VARNOK.vst3 build/aarch64/lv2/VARNOK.lv2 README.md LICENSE "$out/$name/"
-  find "$out/$name" -name '*.so' -exec aarch64-linux-gnu-strip --strip-debug {} +
+  cp -r build/aarch64/clap/VARNOK "$out/$name/clap/"
+  find "$out/$name" \( -name '*.so' -o -name '*.clap' \) -exec aarch64-linux-gnu-strip --strip-debug {} +
   tarball "$name"
   rm -rf "${out:?}/$name"
   bash tests/package/check_aarch64_archive.sh "$out/$name.tar.gz" build/aarch64 build/release

@@ -19,7 +19,8 @@ newest() {  # newest() PREFIX: the highest version PREFIX_x.y.z the module asks 
 
 for pair in "VARNOK.vst3/Contents/aarch64-linux/VARNOK.so VARNOK.vst3/Contents/x86_64-linux/VARNOK.so" \
   "lv2/VARNOK.lv2/VARNOK.so lv2/VARNOK.lv2/VARNOK.so" \
-  "lv2/VARNOK.lv2/VARNOK_ui.so lv2/VARNOK.lv2/VARNOK_ui.so"; do
+  "lv2/VARNOK.lv2/VARNOK_ui.so lv2/VARNOK.lv2/VARNOK_ui.so" \
+  "clap/VARNOK/VARNOK.clap clap/VARNOK/VARNOK.clap"; do
   read -r arm_path x86_path <<<"$pair"
   module="$arm/$arm_path"
   reference="$x86/$x86_path"
@@ -68,7 +69,7 @@ for pair in "VARNOK.vst3/Contents/aarch64-linux/VARNOK.so VARNOK.vst3/Contents/x
 done
 # What the build-time tools wrote under qemu (pictures, snapshots,
 # moduleinfo.json, Turtle): the same bytes as the x86-64 build's.
-for dir in VARNOK.vst3/Contents/Resources lv2/VARNOK.lv2/Contents/Resources; do
+for dir in VARNOK.vst3/Contents/Resources lv2/VARNOK.lv2/Contents/Resources clap/VARNOK/Contents/Resources; do
   diff -rq "$x86/$dir" "$arm/$dir" || { echo "$dir differs from the x86-64 build's"; failed=1; }
 done
 for file in manifest.ttl VARNOK.ttl presets.ttl; do

@@ -2,7 +2,8 @@
 # The aarch64 modules rendered by the cross-built hosts under qemu-user
 # against the x86-64 modules rendered by the x86-64 hosts, the same clip and
 # settings for both: the VST 3 module through vst3host (64-bit and 32-bit
-# processing; defaults, settings, 16x, 44.1 kHz, automated), the LV2 module
+# processing; defaults, settings, 16x, 44.1 kHz, automated) and the CLAP
+# module (64-bit) through vst3host, the LV2 module
 # through lv2render against lilv's lv2apply (the same but automated, which
 # lv2apply cannot do). On an x86-64 CPU with FMA the two C libraries give
 # the same pow and tan results, so every sample must be identical; on one
@@ -19,6 +20,7 @@ xhost="$x86/tools/host/vst3host"
 ahost="$arm/tools/host/vst3host"
 alv2="$arm/tools/lv2render/lv2render"
 for f in "$xhost" "$ahost" "$alv2" "$x86/VARNOK.vst3" "$arm/VARNOK.vst3" "$x86/lv2/VARNOK.lv2" "$arm/lv2/VARNOK.lv2" \
+  "$x86/clap/VARNOK/VARNOK.clap" "$arm/clap/VARNOK/VARNOK.clap" \
   "$x86/tools/demo/varnok_democlip"; do
   [ -e "$f" ] || { echo "missing: $f" >&2; exit 1; }
 done
@@ -74,6 +76,12 @@ for entry in "${cases[@]}"; do
       "${vst3_args[@]}"
     compare "VST 3, $name, $bits-bit" "$tag-$bits-x86.wav" "$tag-$bits-arm.wav" "$bits"
   done
+  # The CLAP module through the same host and settings, 64-bit.
+  "$xhost" render "$x86/clap/VARNOK/VARNOK.clap" "$in" "$tag-clap-x86.wav" --encoding double --bits 64 --quiet \
+    "${vst3_args[@]}"
+  "$qemu" "$ahost" render "$arm/clap/VARNOK/VARNOK.clap" "$in" "$tag-clap-arm.wav" --encoding double --bits 64 \
+    --quiet "${vst3_args[@]}"
+  compare "CLAP, $name, 64-bit" "$tag-clap-x86.wav" "$tag-clap-arm.wav" 64
   [ "$lv2" = "-" ] && continue
   read -r -a lv2_args <<<"$lv2"
   LV2_PATH="$x86/lv2:/usr/lib/lv2" lv2apply -i "$in" -o "$tag-lv2-x86.wav" "${lv2_args[@]}" "$uri" >/dev/null

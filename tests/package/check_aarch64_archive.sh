@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Unpacks the aarch64 release archive and loads each bundle from the
-# unpacked copy under qemu-user: the VST 3 bundle in the cross-built
-# vst3host (it lists what the x86-64 build lists, and renders a clip), the
-# LV2 bundle in the cross-built lv2render; the archive holds README.md and
+# unpacked copy under qemu-user: the VST 3 bundle and the CLAP module in the
+# cross-built vst3host (each lists what the x86-64 build's lists, and renders
+# a clip), the LV2 bundle in the cross-built lv2render; the archive holds README.md and
 # LICENSE, and its modules are aarch64 code without debug information.
 #   check_aarch64_archive.sh <aarch64 .tar.gz> <aarch64 build> <x86-64 build>
 set -euo pipefail
@@ -15,7 +15,8 @@ trap 'rm -rf "$work"' EXIT
 
 tar -C "$work" -xzf "$tarball"
 top="$work/$(basename "$tarball" .tar.gz)"
-modules=("$top/VARNOK.vst3/Contents/aarch64-linux/VARNOK.so" "$top/VARNOK.lv2/VARNOK.so" "$top/VARNOK.lv2/VARNOK_ui.so")
+modules=("$top/VARNOK.vst3/Contents/aarch64-linux/VARNOK.so" "$top/VARNOK.lv2/VARNOK.so" "$top/VARNOK.lv2/VARNOK_ui.so"
+  "$top/clap/VARNOK/VARNOK.clap")
 for f in "$top"/{README.md,LICENSE} "${modules[@]}" "$top/VARNOK.vst3/Contents/Resources/moduleinfo.json" \
   "$top/VARNOK.lv2/manifest.ttl"; do
   [ -f "$f" ] || { echo "missing from the archive: $f" >&2; exit 1; }
@@ -33,16 +34,21 @@ sox "$work/in.wav" -e floating-point -b 32 "$work/in-float.wav"
 "$x86/tools/host/vst3host" list "$x86/VARNOK.vst3" >"$work/x86-list.txt"
 "$qemu" "$arm/tools/host/vst3host" list "$top/VARNOK.vst3" >"$work/arm-list.txt"
 "$qemu" "$arm/tools/host/vst3host" render "$top/VARNOK.vst3" "$work/in.wav" "$work/vst3.wav" --quiet
+"$x86/tools/host/vst3host" list "$x86/clap/VARNOK/VARNOK.clap" >"$work/x86-clap-list.txt"
+"$qemu" "$arm/tools/host/vst3host" list "$top/clap/VARNOK/VARNOK.clap" >"$work/arm-clap-list.txt"
+"$qemu" "$arm/tools/host/vst3host" render "$top/clap/VARNOK/VARNOK.clap" "$work/in.wav" "$work/clap.wav" --quiet
 mkdir "$work/lv2"
 mv "$top/VARNOK.lv2" "$work/lv2/"
 LV2_PATH="$work/lv2:/usr/lib/lv2" "$qemu" "$arm/tools/lv2render/lv2render" -i "$work/in-float.wav" -o "$work/lv2.wav" \
   https://www.quillmarsh.com/plugins/VARNOK
-for f in vst3 lv2; do
+for f in vst3 lv2 clap; do
   [ -s "$work/$f.wav" ] || { echo "the unpacked bundle rendered nothing: $f" >&2; exit 1; }
 done
-if ! diff -q "$work/x86-list.txt" "$work/arm-list.txt" >/dev/null; then
-  echo "the unpacked aarch64 bundle lists differently from the x86-64 build:" >&2
-  diff "$work/x86-list.txt" "$work/arm-list.txt" >&2
-  exit 1
-fi
-echo "unpacked and loaded under qemu-user: $(basename "$tarball") (VST 3, LV2)"
+for list in list clap-list; do
+  if ! diff -q "$work/x86-$list.txt" "$work/arm-$list.txt" >/dev/null; then
+    echo "the unpacked aarch64 module lists differently from the x86-64 build's:" >&2
+    diff "$work/x86-$list.txt" "$work/arm-$list.txt" >&2
+    exit 1
+  fi
+done
+echo "unpacked and loaded under qemu-user: $(basename "$tarball") (VST 3, LV2, CLAP)"

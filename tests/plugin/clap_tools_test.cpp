@@ -22,10 +22,17 @@ const std::string kLV2Bundle = VARNOK_LV2_BUNDLE;
 const std::string kVST3Bundle = std::filesystem::path(VARNOK_MODULE_DIR).parent_path().parent_path().string();
 constexpr const char* kScanner = "/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan";
 
-ProcessResult Host(std::vector<std::string> args)
+ProcessResult Host(const std::vector<std::string>& args)
 {
-  args.insert(args.begin(), VST3HOST_PATH);
-  return RunProcess(args);
+  return RunProcess(BuiltProgram(VST3HOST_PATH, args));
+}
+
+// lilv's lv2apply, or in a cross build (whose modules the build machine's
+// programs cannot load) the project's own lv2render through the emulator.
+std::vector<std::string> LV2Host()
+{
+  if (VARNOK_BUILD_MACHINE_LOADS_MODULES) return {"lv2apply"};
+  return BuiltProgram(LV2RENDER_PATH);
 }
 
 struct Clip
@@ -54,13 +61,10 @@ TEST(CLAPTools, OneClipThroughTheVST3LV2AndCLAPBuildsGivesTheSameSamples)
     std::vector<std::string> vst3 = {"render", kVST3Bundle, dir.File("in.wav"), dir.File("vst3.wav"), "--quiet"};
     std::vector<std::string> clap = {"render", kClap, dir.File("in.wav"), dir.File("clap.wav"), "--quiet"};
     std::vector<std::string> lv2 = {
-        "/usr/bin/env",
-        "LV2_PATH=" + std::filesystem::path(kLV2Bundle).parent_path().string() + ":/usr/lib/lv2",
-        "lv2apply",
-        "-i",
-        dir.File("in.wav"),
-        "-o",
-        dir.File("lv2.wav")};
+        "/usr/bin/env", "LV2_PATH=" + std::filesystem::path(kLV2Bundle).parent_path().string() + ":/usr/lib/lv2"};
+    const std::vector<std::string> lv2Host = LV2Host();
+    lv2.insert(lv2.end(), lv2Host.begin(), lv2Host.end());
+    lv2.insert(lv2.end(), {"-i", dir.File("in.wav"), "-o", dir.File("lv2.wav")});
     for (const auto& [name, value] : c.set)
     {
       vst3.insert(vst3.end(), {"--set", name + "=" + value});
@@ -183,6 +187,8 @@ TEST(CLAPTools, TheHostListsTheDescriptorPortsAndParametersWithTheirTexts)
 
 TEST(CLAPTools, QtractorsScannerListsVARNOKWithTwoInputsAndTwoOutputs)
 {
+  if (!VARNOK_BUILD_MACHINE_LOADS_MODULES)
+    GTEST_SKIP() << "the build machine's Qtractor cannot load this build's module";
   ASSERT_TRUE(std::filesystem::exists(kScanner)) << "the qtractor package is missing";
   // The scanner reads HINT:FILE lines on its standard input.
   const ProcessResult r = RunProcess({"/bin/sh", "-c", "printf 'CLAP:%s\\n' \"$1\" | \"$2\"", "scan", kClap, kScanner});

@@ -46,13 +46,17 @@ OctLanes PairsFrom(At at)
   return {_mm512_mask_blend_pd(0xF0, low, high)};
 }
 
-// Lane pair k holds value(k), a stereo pair.
+// Lane pair k holds value(k), a stereo pair. Pairs 1 and 3 are broadcast
+// into their lanes with merge masking rather than blended in: GCC 12 turns a
+// blend that takes its unmasked lanes from a 128-bit broadcast into an
+// insert it cannot print for most masks (an internal error at -O1 and -O2
+// once a sanitizer changes the inlining).
 template <class Value>
 OctLanes PairsOf(Value value)
 {
   auto all = [](__m128d pair) { return _mm512_maskz_broadcast_f64x2(0xFF, pair); };
-  const __m512d low = _mm512_mask_blend_pd(0x0C, all(value(0)), all(value(1)));
-  const __m512d high = _mm512_mask_blend_pd(0xC0, all(value(2)), all(value(3)));
+  const __m512d low = _mm512_mask_broadcast_f64x2(all(value(0)), 0x0C, value(1));
+  const __m512d high = _mm512_mask_broadcast_f64x2(all(value(2)), 0xC0, value(3));
   return {_mm512_mask_blend_pd(0xF0, low, high)};
 }
 

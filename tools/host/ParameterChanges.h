@@ -12,7 +12,7 @@
 
 namespace vst3host {
 
-class ParamValueQueue : public Steinberg::Vst::IParamValueQueue
+class ParamValueQueue final : public Steinberg::Vst::IParamValueQueue
 {
 public:
   explicit ParamValueQueue(int maxPoints);

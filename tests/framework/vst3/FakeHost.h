@@ -88,7 +88,7 @@ public:
   FAKEHOST_NO_REFCOUNT
 };
 
-class ValueQueue : public IParamValueQueue
+class ValueQueue final : public IParamValueQueue
 {
 public:
   ParamID id = 0;

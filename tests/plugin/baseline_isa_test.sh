@@ -5,7 +5,10 @@
 # avx2 and avx512) no function holds a VEX- or EVEX-encoded instruction
 # (every such mnemonic starts with v); and the AVX2 code uses no AVX-512
 # registers (zmm, mask registers, xmm16 and up), so it runs on a CPU with
-# AVX2 alone.
+# AVX2 alone. Nowhere a fused multiply-add (FMA3, FMA4 or AVX-512's): it
+# rounds once where the specified maths rounds twice, and the AVX-512 files
+# are built with FMA available (clang counts it in AVX-512 F), so only
+# -ffp-contract=off keeps it out.
 # With --no-aligned-vector-moves (the Windows DLL, whose compiler assumes a
 # stack aligned to 16 bytes only): no aligned vector move (movaps, movapd,
 # movdqa in any encoding) in the AVX2 and AVX-512 functions, and none with a
@@ -28,6 +31,7 @@ functions_with() {
 for module in "$@"; do
   outside="$(functions_with "$module" '^ +[0-9a-f]+:\t+v[a-z0-9]+' | grep -v -E 'Avx2|avx2::|Avx512|avx512::' || true)"
   wide="$(functions_with "$module" '%zmm|%k[0-7]|%[xy]mm(1[6-9]|2[0-9]|3[01])' | grep -v -E 'Avx512|avx512::' || true)"
+  fused="$(functions_with "$module" '^ +[0-9a-f]+:\t+v4?fn?m(add|sub)')"
   if [ -n "$outside" ]; then
     echo "$module: AVX instructions outside the AVX2 and AVX-512 functions:" >&2
     echo "$outside" >&2
@@ -38,8 +42,13 @@ for module in "$@"; do
     echo "$wide" >&2
     status=1
   fi
-  if [ -z "$outside" ] && [ -z "$wide" ]; then
-    echo "$module: AVX instructions only in the AVX2 and AVX-512 functions, AVX-512 registers only in the latter"
+  if [ -n "$fused" ]; then
+    echo "$module: fused multiply-adds in:" >&2
+    echo "$fused" >&2
+    status=1
+  fi
+  if [ -z "$outside" ] && [ -z "$wide" ] && [ -z "$fused" ]; then
+    echo "$module: AVX instructions only in the AVX2 and AVX-512 functions, AVX-512 registers only in the latter, no fused multiply-add"
   fi
   if [ "$aligned_check" = 1 ]; then
     aligned_move='^ +[0-9a-f]+:\t+v?mov(aps|apd|dqa|dqa32|dqa64)[ \t]'

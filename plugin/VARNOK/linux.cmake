@@ -20,7 +20,7 @@ function(varnok_module target dir map)
   target_link_options(${target} PRIVATE
     -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/${map}
     -Wl,--exclude-libs,ALL
-    -Wl,--no-undefined)
+    ${VARNOK_NO_UNDEFINED})
 endfunction()
 
 add_library(VARNOK MODULE VARNOKEntry.cpp)

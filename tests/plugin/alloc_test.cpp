@@ -11,6 +11,7 @@
 #include "framework/BundleRegistry.h"
 #include "plugin/VARNOK/VARNOKVST3.h"
 #include "plugin/VARNOK/VARNOKInfo.h"
+#include "tests/FreeingDeletes.h"
 #include "tests/framework/vst3/FakeHost.h"
 
 namespace {
@@ -44,22 +45,6 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
 {
   return operator new(size, tag);
-}
-void operator delete(void* p) noexcept
-{
-  std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-  std::free(p);
 }
 
 using namespace Steinberg;

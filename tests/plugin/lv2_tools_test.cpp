@@ -3,11 +3,11 @@
 // bundle's (vst3host) sample for sample, as the project's own lv2render's
 // must (the one LV2 host that runs a cross build's module).
 #include <gtest/gtest.h>
+#include <regex.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 
 #include "plugin/VARNOK/VARNOKLV2.h"
@@ -39,6 +39,18 @@ std::vector<std::vector<std::string>> LV2Hosts()
   std::vector<std::vector<std::string>> hosts = {BuiltProgram(LV2RENDER_PATH)};
   if (VARNOK_BUILD_MACHINE_LOADS_MODULES) hosts.insert(hosts.begin(), {"lv2apply"});
   return hosts;
+}
+
+// Whether text holds a match of an extended POSIX expression. (C's regex:
+// std::regex's inlined code draws GCC 12's false uninitialised-use warnings
+// in the sanitizer builds.)
+bool Matches(const std::string& text, const char* pattern)
+{
+  regex_t expression;
+  if (regcomp(&expression, pattern, REG_EXTENDED | REG_NOSUB) != 0) return false;
+  const bool found = regexec(&expression, text.c_str(), 0, nullptr, 0) == 0;
+  regfree(&expression);
+  return found;
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -77,9 +89,9 @@ TEST(LV2Tools, Lv2infoListsThePluginItsPortsAndItsPreset)
 {
   const ProcessResult r = LV2Tool({"lv2info", kVARNOKLV2URI});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("Name:\\s+VARNOK\\n")));
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("Has latency:\\s+no")));
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("Presets:\\s*\\n\\s+-\\n")));
+  EXPECT_TRUE(Matches(r.out, "Name:[[:space:]]+VARNOK\n"));
+  EXPECT_TRUE(Matches(r.out, "Has latency:[[:space:]]+no"));
+  EXPECT_TRUE(Matches(r.out, "Presets:[[:space:]]*\n[[:space:]]+-\n"));
   const char* symbols[] = {"in_l", "in_r", "out_l", "out_r", "boost", "frequency", "output", "oversampling", "bypass"};
   size_t at = 0;
   for (int i = 0; i < 9; ++i)

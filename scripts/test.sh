@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up plus every test: the optimised build, the chain's comparisons without
-# SIMD lanes, the sanitizer builds, the aarch64 cross build under qemu-user,
-# the Windows cross build under Wine, then the code style check.
+# SIMD lanes, the clang build, the sanitizer builds, the aarch64 cross build
+# under qemu-user, the Windows cross build under Wine, then the code style
+# check.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -19,14 +20,24 @@ cmake -S . -B build/scalar -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOK_SIMD=OFF -
 cmake --build build/scalar -j"$jobs" --target tests_no_simd
 ctest --test-dir build/scalar --output-on-failure -j"$jobs" -L "no-simd"
 
+echo "== clang: optimised build (warnings as errors), its tests, its renders against GCC's =="
+cmake -S . -B build/clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS=-Werror -DCMAKE_CXX_FLAGS=-Werror "-DVARNOK_COMPARE_BUILD=$root/build/release" >/dev/null
+cmake --build build/clang -j"$jobs"
+ctest --test-dir build/clang --output-on-failure -j"$jobs"
+
+# The sanitizer builds at -O1, with debug information and assertions: quicker
+# than -O0, and the optimiser's view of the wide forms is built there too.
+sanitized=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_C_FLAGS_DEBUG=-O1 -g" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DVARNOK_BENCH=OFF)
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests =="
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug "-DVARNOK_SANITIZE=address;undefined" -DVARNOK_BENCH=OFF >/dev/null
+cmake -S . -B build/asan "${sanitized[@]}" "-DVARNOK_SANITIZE=address;undefined" >/dev/null
 cmake --build build/asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure -j"$jobs" -LE "no-sanitizer"
 
 echo "== ThreadSanitizer build and the thread-safety tests =="
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DVARNOK_SANITIZE=thread -DVARNOK_BENCH=OFF >/dev/null
+cmake -S . -B build/tsan "${sanitized[@]}" -DVARNOK_SANITIZE=thread >/dev/null
 cmake --build build/tsan -j"$jobs" --target tests_thread_safety
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L "thread-safety"
 

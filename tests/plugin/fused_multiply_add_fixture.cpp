@@ -1,7 +1,9 @@
-// A library whose one function, named like the AVX2 entry points, is built
-// to contract its multiply and add into one fused instruction: the modules'
-// instruction-set check must refuse it.
+// A library whose one function, named like the AVX2 entry points, holds a
+// fused multiply-add (by its intrinsic, so at every optimisation level): the
+// modules' instruction-set check must refuse it.
+#include <immintrin.h>
+
 double MultiplyAddAvx2(double a, double b, double c)
 {
-  return a * b + c;
+  return _mm_cvtsd_f64(_mm_fmadd_sd(_mm_set_sd(a), _mm_set_sd(b), _mm_set_sd(c)));
 }

@@ -15,7 +15,11 @@ FIXTURE_EXPORT bool ModuleExit()
 {
   return true;
 }
-FIXTURE_EXPORT void* GetPluginFactory()
+// The SDK's type, so that the host's call is a call through the right type.
+namespace Steinberg {
+class IPluginFactory;
+}
+FIXTURE_EXPORT Steinberg::IPluginFactory* GetPluginFactory()
 {
   return nullptr;
 }

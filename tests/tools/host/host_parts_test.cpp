@@ -175,7 +175,7 @@ TEST(HostPresetFile, RefusesDamagedFiles)
       {"class ID not hex", [](auto& b) { b[10] = 'Z'; }, "no valid class ID"},
       {"list offset past the end", [](auto& b) { PutLE(b, 40, 1u << 30, 8); }, "chunk list missing"},
       {"list offset inside the header", [](auto& b) { PutLE(b, 40, 12, 8); }, "chunk list missing"},
-      {"list cut off", [](auto& b) { b.resize(b.size() - 30); }, "longer than the file"},
+      {"list cut off", [](auto& b) { b.erase(b.end() - 30, b.end()); }, "longer than the file"},
       {"entry count huge", [](auto& b) { PutLE(b, 60, 0xFFFFFFFFu, 4); }, "longer than the file"},
       {"chunk size past the list", [](auto& b) { PutLE(b, 72, 1000, 8); }, "outside the data area"},
       {"chunk offset wraps around", [](auto& b) { PutLE(b, 68, ~0ull - 2, 8); }, "outside the data area"},

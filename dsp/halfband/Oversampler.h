@@ -256,7 +256,10 @@ private:
   bool CheckCascadeReady() const
   {
     bool filters = true;
-    halfband::ForEachStage([this, &filters](auto s) { filters = filters && UpSampler<s>() && DownSampler<s>(); });
+    // this-> spelt out: clang 14 does not see the capture used otherwise.
+    halfband::ForEachStage([this, &filters](auto s) {
+      filters = filters && this->template UpSampler<s>() && this->template DownSampler<s>();
+    });
     if (!filters) return false;
     int stageRate = 2;
     for (int s = 0; s < kNumStages; ++s, stageRate *= 2)

@@ -28,21 +28,23 @@ void* CountedAlloc(std::size_t size)
 }
 }  // namespace
 
-void* operator new(std::size_t size)
+// Out of line, as FreeingDeletes.h's: inlined, g++ warns of mismatched
+// allocation functions.
+[[gnu::noinline]] void* operator new(std::size_t size)
 {
   return CountedAlloc(size);
 }
-void* operator new[](std::size_t size)
+[[gnu::noinline]] void* operator new[](std::size_t size)
 {
   return CountedAlloc(size);
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
   if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
   if (size == gFailNothrowSize.load(std::memory_order_relaxed)) return nullptr;
   return std::malloc(size ? size : 1);
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
 {
   return operator new(size, tag);
 }

@@ -36,7 +36,7 @@ for name in $(printf '%s\n' "${!cases[@]}" | sort); do
     done
     # The samples, not the files: libsndfile stamps the time into the header.
     printf '%-30s ' "$name, $bits-bit"
-    python3 "$here/../windows/max_difference.py" "$work/$name-$bits-other.wav" "$work/$name-$bits-this.wav" 0 ||
+    python3 "$here/../max_difference.py" "$work/$name-$bits-other.wav" "$work/$name-$bits-this.wav" 0 ||
       failed=1
   done
 done

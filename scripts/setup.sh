@@ -7,9 +7,22 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 mapfile -t wanted < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$here/packages.txt" | grep -v '^$')
+native="$(dpkg --print-architecture)"
+# A bare name means this machine's own architecture (or an
+# architecture-independent package): with multiarch, dpkg-query lists every
+# architecture's instance of it, and another architecture's copy of a
+# library must not count. A name given as NAME:ARCH is checked as it is.
+installed() {
+  local name="${1%%:*}" arch="${1#*:}" instances
+  if [ "$arch" = "$1" ]; then arch="$native|all"; fi
+  # Read whole before matching: grep -q ending the pipe early would be a
+  # failure under pipefail.
+  instances="$(dpkg-query -W -f='${Architecture} ${Status}\n' "$name" 2>/dev/null)" || return 1
+  grep -qE "^($arch) install ok installed$" <<<"$instances"
+}
 missing=()
 for pkg in "${wanted[@]}"; do
-  if ! dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+  if ! installed "$pkg"; then
     missing+=("$pkg")
   fi
 done
@@ -20,7 +33,6 @@ fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-native="$(dpkg --print-architecture)"
 mapfile -t foreign < <(dpkg --print-foreign-architectures)
 for pkg in "${missing[@]}"; do
   arch="${pkg##*:}"

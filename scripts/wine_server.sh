@@ -3,7 +3,8 @@
 #                             for all the programs that follow
 #   wine_server_down          ends that server
 # No .NET or HTML engine in the prefix: their installers would ask on a
-# display. The server is up before the first program and ended after the
+# display. No menu builder: it runs whenever a server starts its session and
+# writes menus and file types into $HOME. The server is up before the first program and ended after the
 # last. Otherwise it comes and goes with the programs: the process that
 # starts it hands it its output pipe, so a caller (ctest) waits out the
 # server's linger on that program (and a test listing waits for ever on a
@@ -11,7 +12,7 @@
 # middle of its exit dies before it runs. Nothing of ours holds a pipe to the
 # server; the first command starts Wine's services.
 wine_server_up() {
-  export WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot -i >/dev/null 2>&1
     wineserver -w

@@ -33,16 +33,36 @@ for c = 0, 1 do
   if not output:connected_to(master) then fail("track output " .. c .. " is not connected") end
 end
 
--- Record about four seconds.
+-- Waits until condition() holds, looking every 10 ms, at most about
+-- `seconds` (a limit for a machine that is far too slow, not a measure).
+local function wait_until(seconds, condition)
+  for _ = 1, seconds * 100 do
+    if condition() then return true end
+    ARDOUR.LuaAPI.usleep(10000)
+  end
+  return condition()
+end
+
+-- Record four seconds of the transport's time: on a loaded machine the
+-- Dummy backend's clock runs late, so the wall clock says nothing.
+local rate = Session:nominal_sample_rate()
 track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
 Session:maybe_enable_record(false)
 Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
-ARDOUR.LuaAPI.usleep(4000000)
+if not wait_until(120, function() return Session:transport_sample() >= 4 * rate end) then
+  fail("the transport did not reach four seconds")
+end
 Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
-ARDOUR.LuaAPI.usleep(1000000)
+-- The take becomes a region once the transport has stopped and the butler
+-- has written it.
+local function take_is_in()
+  return Session:transport_stopped() and not Session:actively_recording() and
+           track:playlist():region_list():size() > 0
+end
+if not wait_until(120, take_is_in) then fail("nothing was recorded") end
 Session:disable_record(false, false)
 track:rec_enable_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
-if track:playlist():region_list():size() ~= 1 then fail("nothing was recorded") end
+if track:playlist():region_list():size() ~= 1 then fail("the take is not one region") end
 if not Session:locations():session_range_location() then fail("no session range after recording") end
 
 local proc = ARDOUR.LuaAPI.new_plugin(Session, name, ARDOUR.PluginType[kind], "")

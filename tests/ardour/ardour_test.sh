@@ -18,9 +18,9 @@ mode="$1"
 bundle="$(realpath "$2")"
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 
-for tool in "$scanner" "$(command -v ardour7-lua || true)" "$(command -v sox || true)"; do
+for tool in "$scanner" "$(command -v ardour7-lua || true)" "$(command -v sox || true)" "$(command -v gdb || true)"; do
   if [ -z "$tool" ] || [ ! -x "$tool" ]; then
-    echo "ardour_test: Ardour 7 (ardour7-lua, $scanner) and sox must be installed (scripts/setup.sh)" >&2
+    echo "ardour_test: Ardour 7 (ardour7-lua, $scanner), sox and gdb must be installed (scripts/setup.sh)" >&2
     exit 1
   fi
 done
@@ -50,14 +50,69 @@ scan() {
   echo "ardour_test: the Ardour scanner lists VARNOK"
 }
 
+# ardour7-lua (a shell script that execs Ardour's luasession) runs under
+# gdb: when it gets a signal that ends a program, every thread's backtrace
+# lands in its log. Nothing is fetched for symbols.
+cat >"$work/crash.gdb" <<'GDB'
+set pagination off
+set confirm off
+set print thread-events off
+set print inferior-events off
+handle all nostop noprint pass
+handle SIGSEGV SIGBUS SIGFPE SIGILL SIGABRT stop print nopass
+run
+if $_isvoid($_exitcode) && $_isvoid($_exitsignal)
+  echo \n== backtrace of the thread that got the signal ==\n
+  bt
+  echo \n== backtraces of all threads ==\n
+  thread apply all bt
+  echo == end of backtraces ==\n
+  kill
+end
+GDB
+source_root="$(cd "$here/../.." && pwd)"
+
+# Runs one Lua step (script, arguments). Exits the test when the step fails;
+# returns 3 when Ardour crashed with none of VARNOK's code (its sources, the
+# copied bundles) on the crashing thread's stack, after printing why.
 run_lua() {
-  local log="$work/lua.log"
-  if ! ardour7-lua "$@" >"$log" 2>&1 || ! grep -qE "^(CREATED|REOPENED)$" "$log"; then
+  local log="$work/lua.log" status=0 crashed
+  gdb -batch -nx -q -return-child-result -iex "set debuginfod enabled off" -x "$work/crash.gdb" \
+    --args /bin/sh "$(command -v ardour7-lua)" "$@" >"$log" 2>&1 </dev/null || status=$?
+  if grep -q "^== backtrace of the thread that got the signal ==$" "$log"; then
+    cat "$log"
+    crashed="$(sed -n '/^== backtrace of the thread that got the signal ==$/,/^== backtraces of all threads ==$/p' "$log")"
+    if grep -qF -e "$source_root/" -e "$work/vst3/" -e "$work/lv2/" <<<"$crashed"; then
+      echo "ardour_test: ardour7-lua $(basename "$1") crashed in VARNOK's code (backtrace above)" >&2
+      exit 1
+    fi
+    echo "ardour_test: ardour7-lua $(basename "$1") crashed in Ardour's own code, with no VARNOK code on that thread's stack (backtrace above)" >&2
+    return 3
+  fi
+  if [ "$status" -ne 0 ] || ! grep -qE "^(CREATED|REOPENED)$" "$log"; then
     cat "$log"
     echo "ardour_test: ardour7-lua $(basename "$1") failed" >&2
     exit 1
   fi
   grep -E "^(SET|GOT) " "$log" || true
+}
+
+# A Lua step, run once more when Ardour crashed outside VARNOK's code; the
+# first argument clears what the crashed attempt left.
+step() {
+  local clear="$1" status=0
+  shift
+  "$clear"
+  run_lua "$@" || status=$?
+  if [ "$status" -eq 3 ]; then
+    echo "ardour_test: running that step once more"
+    "$clear"
+    run_lua "$@" || status=$?
+    if [ "$status" -ne 0 ]; then
+      echo "ardour_test: Ardour crashed again" >&2
+      exit 1
+    fi
+  fi
 }
 
 scan
@@ -79,7 +134,8 @@ case "$mode" in
     echo "ardour_test: unknown mode '$mode'" >&2; exit 2 ;;
 esac
 
-run_lua "$here/session_create.lua" "$work/vst3" "$work/session" "$work/export" "$kind" "$name" "${values[@]}"
+clear_session() { rm -rf "$work/session" "$work/export/first.wav"; }
+step clear_session "$here/session_create.lua" "$work/vst3" "$work/session" "$work/export" "$kind" "$name" "${values[@]}"
 
 # Ardour keeps the VST 3 plug-in's state as a .vstpreset image in the
 # session file: the command-line host must read it back with the same
@@ -120,7 +176,10 @@ lv2_state_and_copy() {
 }
 
 if [ "$kind" = LV2 ]; then lv2_state_and_copy; else vst3_state_and_copy; fi
-run_lua "$here/session_reopen.lua" "$work/vst3" "$work/copy" "$work/export" "$kind" "$name" "${values[@]}"
+# The copy as it was made, for a second attempt.
+cp -r "$work/copy" "$work/copy.made"
+clear_copy() { rm -rf "$work/copy" "$work/export/second.wav"; cp -r "$work/copy.made" "$work/copy"; }
+step clear_copy "$here/session_reopen.lua" "$work/vst3" "$work/copy" "$work/export" "$kind" "$name" "${values[@]}"
 
 # What the track played: the recorded take, left and right.
 take=("$work"/session/interchange/session/audiofiles/*%L.wav)

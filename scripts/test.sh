@@ -61,7 +61,7 @@ ctest --test-dir build/windows --output-on-failure -j"$jobs" -LE "wine-gui"
 # The windowed tests below start their own server on the virtual display.
 wine_server_down
 # Tests that open windows (label wine-gui) share one virtual X server.
-xvfb-run -a -s "-screen 0 2560x1600x24 -nolisten tcp" \
+bash tests/with_xvfb.sh "-screen 0 2560x1600x24 -nolisten tcp" \
   sh -c 'ctest --test-dir build/windows --output-on-failure -L wine-gui; status=$?; wineserver -w; exit $status'
 # The release archives, unpacked and their bundles loaded again.
 VARNOK_JOBS="$jobs" bash scripts/package.sh

@@ -51,6 +51,20 @@ void Pause(int ms)
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// Looks every 50 ms whether `done` holds, for at most `seconds`: a limit for
+// a machine far too slow, not a measure of the wait.
+template <typename Condition>
+bool WaitUntil(double seconds, Condition done)
+{
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done())
+  {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    Pause(50);
+  }
+  return true;
+}
+
 }  // namespace
 
 TEST(JalvUI, TheEditorAppearsADragMovesTheHostsPortAndClosingIsClean)
@@ -64,7 +78,7 @@ TEST(JalvUI, TheEditorAppearsADragMovesTheHostsPortAndClosingIsClean)
                          dir.File("jack.out"),
                          dir.File("jack.err"));
   ASSERT_TRUE(jack.Started());
-  ASSERT_EQ(RunProcess({"/usr/bin/env", "JACK_DEFAULT_SERVER=" + server, "jack_wait", "-w", "-t", "10"}).exitCode, 0)
+  ASSERT_EQ(RunProcess({"/usr/bin/env", "JACK_DEFAULT_SERVER=" + server, "jack_wait", "-w", "-t", "60"}).exitCode, 0)
       << jack.Err();
 
   // Line-buffered: its output is a file.
@@ -72,7 +86,7 @@ TEST(JalvUI, TheEditorAppearsADragMovesTheHostsPortAndClosingIsClean)
       {"stdbuf", "-oL", "jalv.gtk3", kVARNOKLV2URI}, env, dir.File("jalv.out"), dir.File("jalv.err"));
   ASSERT_TRUE(jalv.Started());
   // It prints the control values once the plug-in runs.
-  ASSERT_TRUE(jalv.WaitForOutput("bypass = ", 20.0)) << jalv.Out() << jalv.Err();
+  ASSERT_TRUE(jalv.WaitForOutput("bypass = ", 60.0)) << jalv.Out() << jalv.Err();
 
   Display* d = XOpenDisplay(nullptr);
   ASSERT_TRUE(d);
@@ -81,15 +95,19 @@ TEST(JalvUI, TheEditorAppearsADragMovesTheHostsPortAndClosingIsClean)
   // of the test through Xlib's default error handler.
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   Window editor = 0;
-  for (int i = 0; i < 200 && !editor; ++i, Pause(50)) editor = FindEditor(d, DefaultRootWindow(d));
-  ASSERT_TRUE(editor) << "no editor window under jalv's window\n" << jalv.Err();
+  ASSERT_TRUE(WaitUntil(60.0, [&] { return (editor = FindEditor(d, DefaultRootWindow(d))) != 0; }))
+      << "no editor window under jalv's window\n"
+      << jalv.Err();
 
   // A click track into the plug-in: what the host sends its ports is heard.
   BackgroundProcess metro({"jack_metro", "-n", "metro", "-b", "300", "-f", "100", "-A", "0.5", "-D", "50"},
                           env,
                           dir.File("metro.out"),
                           dir.File("metro.err"));
-  Pause(500);
+  // Its port exists once the client has registered.
+  ASSERT_TRUE(WaitUntil(60.0, [&] {
+    return RunProcess({"/usr/bin/env", env[0], "jack_lsp"}).out.find("metro:300_bpm") != std::string::npos;
+  })) << metro.Err();
   for (const char* in : {"VARNOK:in_l", "VARNOK:in_r"})
     ASSERT_EQ(RunProcess({"/usr/bin/env", env[0], "jack_connect", "metro:300_bpm", in}).exitCode, 0) << metro.Err();
   auto outputRMS = [&](const std::string& name) {
@@ -123,17 +141,21 @@ TEST(JalvUI, TheEditorAppearsADragMovesTheHostsPortAndClosingIsClean)
   }
   XTestFakeButtonEvent(d, 1, False, 0);
   XSync(d, False);
-  Pause(500);
 
-  // The knob shows its new frame, and the plug-in got the new value from
-  // the host: more boost, more low end.
-  XImage* moved = XGetImage(d, editor, knob.x, knob.y, 140, 150, AllPlanes, ZPixmap);
-  ASSERT_TRUE(shown && moved);
+  // The knob shows its new frame (once the UI has drawn it), and the plug-in
+  // got the new value from the host: more boost, more low end.
+  ASSERT_TRUE(shown);
   int changed = 0;
-  for (int y = 0; y < 150; ++y)
-    for (int x = 0; x < 140; ++x) changed += XGetPixel(shown, x, y) != XGetPixel(moved, x, y);
+  WaitUntil(30.0, [&] {
+    XImage* moved = XGetImage(d, editor, knob.x, knob.y, 140, 150, AllPlanes, ZPixmap);
+    if (!moved) return false;
+    changed = 0;
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 140; ++x) changed += XGetPixel(shown, x, y) != XGetPixel(moved, x, y);
+    XDestroyImage(moved);
+    return changed > 100;
+  });
   XDestroyImage(shown);
-  XDestroyImage(moved);
   EXPECT_GT(changed, 100);
   const double after = outputRMS("after.wav");
   EXPECT_GT(after, before * 1.05) << "before " << before << ", after " << after;
@@ -157,7 +179,7 @@ TEST(JalvUI, TheEditorAppearsADragMovesTheHostsPortAndClosingIsClean)
   close.xclient.data.l[1] = CurrentTime;
   XSendEvent(d, top, False, NoEventMask, &close);
   XSync(d, False);
-  EXPECT_EQ(jalv.Wait(10.0), 0) << jalv.Err();
+  EXPECT_EQ(jalv.Wait(60.0), 0) << jalv.Err();
   EXPECT_EQ(jalv.Err().find("rror"), std::string::npos) << jalv.Err();
   XCloseDisplay(d);
 }

@@ -17,10 +17,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Each build tree has its own Wine prefix (made by scripts/test.sh with
 # wineboot before the first test), never the user's ~/.wine; Wine's own
-# diagnostics stay quiet.
+# diagnostics stay quiet. Programs start through tests/windows/wine_run.sh,
+# which starts one again when Wine failed to get it running.
 find_program(VARNOK_WINE wine)
 if(VARNOK_WINE)
   set(VARNOK_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
   set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${VARNOK_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-      ${VARNOK_WINE})
+      bash ${CMAKE_CURRENT_LIST_DIR}/../tests/windows/wine_run.sh ${VARNOK_WINE})
 endif()

@@ -34,13 +34,15 @@ LV2_PATH="$work/lv2" lv2info https://www.quillmarsh.com/plugins/VARNOK >"$work/l
 grep -q "Bundle:.*$work/lv2/VARNOK.lv2" "$work/lv2info.txt" || { echo "lv2info did not find the unpacked LV2 bundle" >&2; exit 1; }
 LV2_PATH="$work/lv2" lv2apply -i "$work/in.wav" -o "$work/lv2.wav" https://www.quillmarsh.com/plugins/VARNOK
 export WINEPREFIX="${WINEPREFIX:-$windows/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine "$windows/tools/host/vst3host.exe" list "$top_windows/VARNOK.vst3" | tr -d '\r' >"$work/windows-list.txt"
-wine "$windows/tools/host/vst3host.exe" render "$top_windows/VARNOK.vst3" "$work/in.wav" "$work/windows.wav" --quiet
+# Started again when Wine fails to get it running (wine_run.sh).
+wine_run() { bash "$(dirname "${BASH_SOURCE[0]}")/../windows/wine_run.sh" wine "$@"; }
+wine_run "$windows/tools/host/vst3host.exe" list "$top_windows/VARNOK.vst3" | tr -d '\r' >"$work/windows-list.txt"
+wine_run "$windows/tools/host/vst3host.exe" render "$top_windows/VARNOK.vst3" "$work/in.wav" "$work/windows.wav" --quiet
 "$linux/tools/host/vst3host" list "$top_linux/clap/VARNOK/VARNOK.clap" >"$work/linux-clap-list.txt"
 "$linux/tools/host/vst3host" render "$top_linux/clap/VARNOK/VARNOK.clap" "$work/in.wav" "$work/clap.wav" --quiet
-wine "$windows/tools/host/vst3host.exe" list "$top_windows/clap/VARNOK/VARNOK.clap" | tr -d '\r' \
+wine_run "$windows/tools/host/vst3host.exe" list "$top_windows/clap/VARNOK/VARNOK.clap" | tr -d '\r' \
   >"$work/windows-clap-list.txt"
-wine "$windows/tools/host/vst3host.exe" render "$top_windows/clap/VARNOK/VARNOK.clap" "$work/in.wav" \
+wine_run "$windows/tools/host/vst3host.exe" render "$top_windows/clap/VARNOK/VARNOK.clap" "$work/in.wav" \
   "$work/windows-clap.wav" --quiet
 for f in vst3 lv2 windows clap windows-clap; do
   [ -s "$work/$f.wav" ] || { echo "the unpacked bundle rendered nothing: $f" >&2; exit 1; }

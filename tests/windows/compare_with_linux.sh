@@ -28,6 +28,8 @@ for f in "$lhost" "$whost" "$lbundle" "$wbundle" "$linux/tools/demo/varnok_democ
   [ -e "$f" ] || { echo "missing: $f" >&2; exit 1; }
 done
 export WINEPREFIX="${WINEPREFIX:-$windows/wineprefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Started again when Wine fails to get it running (wine_run.sh).
+wine_run() { bash "$here/wine_run.sh" wine "$@"; }
 work="$(mktemp -d "${TMPDIR:-/tmp}/varnok_compare.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
@@ -36,7 +38,7 @@ trap 'rm -rf "$work"' EXIT
 # The factory, classes and parameters as each host lists them: the same, so
 # the moduleinfo.json the Linux module wrote describes the Windows one too.
 "$lhost" list "$lbundle" >"$work/linux-list.txt"
-wine "$whost" list "$wbundle" | tr -d '\r' >"$work/windows-list.txt"
+wine_run "$whost" list "$wbundle" | tr -d '\r' >"$work/windows-list.txt"
 if diff -q "$work/linux-list.txt" "$work/windows-list.txt" >/dev/null; then
   echo "factory, classes, parameters: listed the same by both builds"
 else
@@ -59,7 +61,7 @@ for name in $(printf '%s\n' "${!cases[@]}" | sort); do
   for bits in 64 32; do
     out="$work/$name-$bits"
     "$lhost" render "$lbundle" "$work/in.wav" "$out-linux.wav" --encoding double --bits "$bits" --quiet "${args[@]}"
-    wine "$whost" render "$wbundle" "$work/in.wav" "$out-windows.wav" --encoding double --bits "$bits" --quiet \
+    wine_run "$whost" render "$wbundle" "$work/in.wav" "$out-windows.wav" --encoding double --bits "$bits" --quiet \
       "${args[@]}"
     bound="$limit"
     [ "$bits" = 32 ] && bound=float-step
@@ -72,7 +74,7 @@ done
 # other's preset.
 demo=(--set Boost=4 --set Frequency=2 --set Output=-4 --set Oversampling=1)
 "$lhost" save-preset "$lbundle" "$work/linux.preset" "${demo[@]}" >/dev/null
-wine "$whost" save-preset "$wbundle" "$work/windows.preset" "${demo[@]}" >/dev/null
+wine_run "$whost" save-preset "$wbundle" "$work/windows.preset" "${demo[@]}" >/dev/null
 if cmp -s "$work/linux.preset" "$work/windows.preset"; then
   echo "presets: the same $(stat -c %s "$work/linux.preset") bytes from both builds"
 else
@@ -80,7 +82,7 @@ else
 fi
 "$lhost" render "$lbundle" "$work/in.wav" "$work/own-linux.wav" --encoding double --bits 64 --quiet \
   --preset "$work/linux.preset"
-wine "$whost" render "$wbundle" "$work/in.wav" "$work/cross-windows.wav" --encoding double --bits 64 --quiet \
+wine_run "$whost" render "$wbundle" "$work/in.wav" "$work/cross-windows.wav" --encoding double --bits 64 --quiet \
   --preset "$work/linux.preset"
 "$lhost" render "$lbundle" "$work/in.wav" "$work/cross-linux.wav" --encoding double --bits 64 --quiet \
   --preset "$work/windows.preset"

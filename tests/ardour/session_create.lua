@@ -62,7 +62,12 @@ end
 if not wait_until(120, take_is_in) then fail("nothing was recorded") end
 Session:disable_record(false, false)
 track:rec_enable_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
-if track:playlist():region_list():size() ~= 1 then fail("the take is not one region") end
+if track:playlist():region_list():size() ~= 1 then
+  for r in track:playlist():region_list():iter() do
+    print(string.format("region %s at %d, %d samples", r:name(), r:position():samples(), r:length():samples()))
+  end
+  fail("the take is not one region")
+end
 if not Session:locations():session_range_location() then fail("no session range after recording") end
 
 local proc = ARDOUR.LuaAPI.new_plugin(Session, name, ARDOUR.PluginType[kind], "")

@@ -89,11 +89,27 @@ protected:
     }
   }
 
+  // Serves the UI until `done` holds, at most `ms` (a limit for a machine
+  // far too slow, not a measure of the wait).
+  template <typename Condition>
+  bool ServeUntil(Condition done, int ms)
+  {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;)
+    {
+      idle->idle(handle);
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
   // A left-button drag straight up from root position (rx, ry); the UI is
-  // served in between.
+  // served in between and until the release has reached it (its touch end).
   void DragUp(int rx, int ry, int steps, double stepPixels, int settleMs)
   {
     XTestDragUp(display, rx, ry, steps, stepPixels, settleMs, [this](int ms) { Serve(ms); });
+    ServeUntil([&] { return !calls.empty() && calls.back().kind == HostCall::kTouchEnd; }, 10000);
   }
 
   VARNOK* Model() const { return static_cast<VARNOK*>(static_cast<LV2EditorUI*>(handle)->Model()); }
@@ -322,7 +338,7 @@ TEST_F(LV2UIHost, ScaleFactorSetWhileOpenResizesAndBadOnesAreRefused)
 
   const float two = 2.0f;
   EXPECT_EQ(iface->set(handle, ScaleOption(&two).data()), uint32_t(LV2_OPTIONS_SUCCESS));
-  Serve(50);
+  ServeUntil([&] { return size() == std::make_pair(1108, 456); }, 10000);
   EXPECT_EQ(size(), std::make_pair(1108, 456));
   EXPECT_EQ(sizes.back(), std::make_pair(1108, 456)) << "the host is asked for the new size";
 

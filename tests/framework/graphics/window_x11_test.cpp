@@ -158,7 +158,8 @@ protected:
     return c;
   }
 
-  // Runs the loop until every control has been painted (at most a second).
+  // Runs the loop until every control has been painted (at most ten
+  // seconds, a limit for a machine far too slow).
   bool Settle()
   {
     const bool clean = loop.RunUntil(
@@ -166,7 +167,7 @@ protected:
           IRECT r;
           return !graphics->IsDirty(&r);
         },
-        1000);
+        10000);
     loop.RunFor(20);
     return clean;
   }
@@ -211,7 +212,8 @@ protected:
   }
   bool WaitFor(size_t count, const std::vector<ProbeEvent>& log) const
   {
-    return const_cast<PollRunLoop&>(loop).RunUntil([&] { return log.size() >= count; }, 1000);
+    // A limit for a machine far too slow, not a measure of the wait.
+    return const_cast<PollRunLoop&>(loop).RunUntil([&] { return log.size() >= count; }, 10000);
   }
 
   Display* display = nullptr;
@@ -478,7 +480,7 @@ TEST_F(WindowX11Test, DoubleClicksAndKeys)
   plug.menus.clear();
   Click(3);
   Click(3);
-  loop.RunUntil([&] { return plug.menus.size() >= 2; }, 1000);
+  loop.RunUntil([&] { return plug.menus.size() >= 2; }, 10000);
   EXPECT_EQ(plug.menus.size(), 2u);
 
   // Keys arrive at the last pointer position, with the core's codes.

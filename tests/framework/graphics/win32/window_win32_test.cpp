@@ -239,11 +239,11 @@ TEST_F(WindowWin32Test, AttachedAsHwndAtEachScaleShowsTheBackBufferAndTakesADrag
     handler.edits.clear();
     const int x = kKnobX + kKnobSize / 2, y = kKnobY + kKnobSize / 2;
     PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
-    ASSERT_TRUE(PumpUntil([&] { return !handler.edits.empty(); }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return !handler.edits.empty(); }, 10000));
     EXPECT_EQ(GetCapture(), child) << "the gesture holds the mouse";
     for (int step = 1; step <= 6; ++step) PostMessageW(child, WM_MOUSEMOVE, MK_LBUTTON, At(x, y - 4 * step));
     PostMessageW(child, WM_LBUTTONUP, 0, At(x, y - 24));
-    ASSERT_TRUE(PumpUntil([&] { return handler.edits.back().kind == 'e'; }, 1000));
+    ASSERT_TRUE(PumpUntil([&] { return handler.edits.back().kind == 'e'; }, 10000));
     ExpectRisingGesture(handler.edits, 6);
     EXPECT_EQ(GetCapture(), nullptr) << "the release ends the capture";
 
@@ -291,7 +291,7 @@ TEST_F(WindowWin32Test, RealInputKeepsTheGestureOutsideTheWindow)
   GetCursorPos(&pointer);
   EXPECT_LT(pointer.y, origin.y) << "the pointer left the editor";
   send(x, y - 80, MOUSEEVENTF_LEFTUP);
-  ASSERT_TRUE(PumpUntil([&] { return !handler.edits.empty() && handler.edits.back().kind == 'e'; }, 1000));
+  ASSERT_TRUE(PumpUntil([&] { return !handler.edits.empty() && handler.edits.back().kind == 'e'; }, 10000));
   ExpectRisingGesture(handler.edits, 8);
   EXPECT_NEAR(handler.edits[handler.edits.size() - 2].value, 0.5 + 80.0 / (4 * kKnobSize), 1e-9)
       << "every move reached the knob, also those outside the window";

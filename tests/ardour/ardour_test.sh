@@ -71,14 +71,21 @@ if $_isvoid($_exitcode) && $_isvoid($_exitsignal)
 end
 GDB
 source_root="$(cd "$here/../.." && pwd)"
+lua=(gdb -batch -nx -q -return-child-result -iex "set debuginfod enabled off" -x "$work/crash.gdb" --args /bin/sh)
+# gdb has to trace processes; where that is not allowed, the steps run
+# without it and a crash shows no backtrace.
+if ! gdb -batch -nx -q -return-child-result -iex "set debuginfod enabled off" -ex run --args /bin/true \
+  >/dev/null 2>&1; then
+  echo "ardour_test: gdb cannot trace processes here: a crash of Ardour will show no backtrace" >&2
+  lua=(/bin/sh)
+fi
 
 # Runs one Lua step (script, arguments). Exits the test when the step fails;
 # returns 3 when Ardour crashed with none of VARNOK's code (its sources, the
 # copied bundles) on the crashing thread's stack, after printing why.
 run_lua() {
   local log="$work/lua.log" status=0 crashed
-  gdb -batch -nx -q -return-child-result -iex "set debuginfod enabled off" -x "$work/crash.gdb" \
-    --args /bin/sh "$(command -v ardour7-lua)" "$@" >"$log" 2>&1 </dev/null || status=$?
+  "${lua[@]}" "$(command -v ardour7-lua)" "$@" >"$log" 2>&1 </dev/null || status=$?
   if grep -q "^== backtrace of the thread that got the signal ==$" "$log"; then
     cat "$log"
     crashed="$(sed -n '/^== backtrace of the thread that got the signal ==$/,/^== backtraces of all threads ==$/p' "$log")"

@@ -81,8 +81,9 @@ if ! gdb -batch -nx -q -return-child-result -iex "set debuginfod enabled off" -e
 fi
 
 # Runs one Lua step (script, arguments). Exits the test when the step fails;
-# returns 3 when Ardour crashed with none of VARNOK's code (its sources, the
-# copied bundles) on the crashing thread's stack, after printing why.
+# returns 3, after printing why, when Ardour crashed with none of VARNOK's
+# code (its sources, the copied bundles) on the crashing thread's stack, or
+# when Ardour's recording failed before the plug-in was in the session.
 run_lua() {
   local log="$work/lua.log" status=0 crashed
   "${lua[@]}" "$(command -v ardour7-lua)" "$@" >"$log" 2>&1 </dev/null || status=$?
@@ -96,6 +97,11 @@ run_lua() {
     echo "ardour_test: ardour7-lua $(basename "$1") crashed in Ardour's own code, with no VARNOK code on that thread's stack (backtrace above)" >&2
     return 3
   fi
+  if [ "$status" -eq 3 ] && grep -q "^RECORDING FAILED: " "$log"; then
+    cat "$log"
+    echo "ardour_test: Ardour's recording in $(basename "$1") failed before the plug-in was in the session" >&2
+    return 3
+  fi
   if [ "$status" -ne 0 ] || ! grep -qE "^(CREATED|REOPENED)$" "$log"; then
     cat "$log"
     echo "ardour_test: ardour7-lua $(basename "$1") failed" >&2
@@ -104,8 +110,8 @@ run_lua() {
   grep -E "^(SET|GOT) " "$log" || true
 }
 
-# A Lua step, run once more when Ardour crashed outside VARNOK's code; the
-# first argument clears what the crashed attempt left.
+# A Lua step, run once more when Ardour failed on its own (run_lua returned
+# 3); the first argument clears what the failed attempt left.
 step() {
   local clear="$1" status=0
   shift
@@ -116,7 +122,7 @@ step() {
     "$clear"
     run_lua "$@" || status=$?
     if [ "$status" -ne 0 ]; then
-      echo "ardour_test: Ardour crashed again" >&2
+      echo "ardour_test: Ardour failed again" >&2
       exit 1
     fi
   fi

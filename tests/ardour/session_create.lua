@@ -11,6 +11,13 @@ local function fail(message)
   os.exit(1)
 end
 
+-- A failure of Ardour's own recording, before the plug-in is in the session
+-- (exit code 3: ardour_test.sh says so and may run the step once more).
+local function recording_failed(message)
+  print("RECORDING FAILED: " .. message .. " (before the plug-in was inserted)")
+  os.exit(3)
+end
+
 if kind == "VST3" then ARDOUR.config():set_plugin_path_vst3(plugin_dir) end
 AudioEngine:set_backend("None (Dummy)", "", "")
 AudioEngine:set_device_name("Sine Wave")
@@ -50,7 +57,7 @@ track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
 Session:maybe_enable_record(false)
 Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
 if not wait_until(120, function() return Session:transport_sample() >= 4 * rate end) then
-  fail("the transport did not reach four seconds")
+  recording_failed("the transport did not reach four seconds")
 end
 Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
 -- The take becomes a region once the transport has stopped and the butler
@@ -59,16 +66,16 @@ local function take_is_in()
   return Session:transport_stopped() and not Session:actively_recording() and
            track:playlist():region_list():size() > 0
 end
-if not wait_until(120, take_is_in) then fail("nothing was recorded") end
+if not wait_until(120, take_is_in) then recording_failed("nothing was recorded") end
 Session:disable_record(false, false)
 track:rec_enable_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
 if track:playlist():region_list():size() ~= 1 then
   for r in track:playlist():region_list():iter() do
     print(string.format("region %s at %d, %d samples", r:name(), r:position():samples(), r:length():samples()))
   end
-  fail("the take is not one region")
+  recording_failed("the take is not one region")
 end
-if not Session:locations():session_range_location() then fail("no session range after recording") end
+if not Session:locations():session_range_location() then recording_failed("no session range after recording") end
 
 local proc = ARDOUR.LuaAPI.new_plugin(Session, name, ARDOUR.PluginType[kind], "")
 if proc:isnil() then fail("Ardour cannot instantiate " .. name .. " (was the bundle scanned or on LV2_PATH?)") end

@@ -109,6 +109,19 @@ protected:
     }
   }
 
+  // The editor maps and unmaps its window on its own X connection, which
+  // the server may serve after this test's: waits (serving the timers) until
+  // the window's map state is `state`, at most ten seconds, a limit for a
+  // machine far too slow.
+  int MapStateBecomes(Window window, int state)
+  {
+    XWindowAttributes a{};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (XGetWindowAttributes(display, window, &a) && a.map_state != state && std::chrono::steady_clock::now() < end)
+      Serve(5);
+    return a.map_state;
+  }
+
   Window Child() const
   {
     Window root = 0, par = 0, *children = nullptr;
@@ -143,9 +156,9 @@ TEST_F(CLAPEditor, EmbedsTheEditorOnTheHostsTimerAndStartsNoThread)
   Open();
   const Window child = Child();
   ASSERT_NE(child, 0u);
+  EXPECT_EQ(MapStateBecomes(child, IsViewable), IsViewable);
   XWindowAttributes a{};
   ASSERT_TRUE(XGetWindowAttributes(display, child, &a));
-  EXPECT_EQ(a.map_state, IsViewable);
   EXPECT_EQ(a.width, VARNOKLayout::kWidth);
   EXPECT_EQ(a.height, VARNOKLayout::kHeight);
   uint32_t w = 0, h = 0;
@@ -160,8 +173,7 @@ TEST_F(CLAPEditor, EmbedsTheEditorOnTheHostsTimerAndStartsNoThread)
   EXPECT_EQ(ThreadCount(), threads) << "the editor started a thread";
 
   ASSERT_TRUE(host->gui->hide(host->plugin));
-  ASSERT_TRUE(XGetWindowAttributes(display, child, &a));
-  EXPECT_EQ(a.map_state, IsUnmapped);
+  EXPECT_EQ(MapStateBecomes(child, IsUnmapped), IsUnmapped);
   host->gui->destroy(host->plugin);
   EXPECT_TRUE(host->record.timerIds.empty()) << "the timer outlived the editor";
   EXPECT_EQ(Child(), 0u);

@@ -88,7 +88,9 @@ void ExpectSameCoefs(const VARNOK_COEFFS::ChainCoefs& scalar, const StereoFilter
 // lane: signed zeros, infinities, NaNs of either sign, the smallest and
 // largest magnitudes. Where a NaN or two equal values meet, the max and min
 // must give the second operand (an instruction that propagates the NaN, as
-// NEON's vmaxq_f64 does, fails here).
+// NEON's vmaxq_f64 does, fails here). Where arithmetic meets two NaNs, which
+// one comes out is the instruction's operand order, which the compiler may
+// swap for + and *: there any NaN is the answer.
 TEST(StereoLanesOperations, EachLaneIsTheOneDoubleOperation)
 {
   const double inf = std::numeric_limits<double>::infinity();
@@ -111,11 +113,12 @@ TEST(StereoLanesOperations, EachLaneIsTheOneDoubleOperation)
     const char* name;
     double (*one)(double, double);
     Lanes (*two)(Lanes, Lanes);
+    bool arithmetic = false;
   } ops[] = {
-      {"+", [](double a, double b) { return a + b; }, [](Lanes a, Lanes b) { return a + b; }},
-      {"-", [](double a, double b) { return a - b; }, [](Lanes a, Lanes b) { return a - b; }},
-      {"*", [](double a, double b) { return a * b; }, [](Lanes a, Lanes b) { return a * b; }},
-      {"/", [](double a, double b) { return a / b; }, [](Lanes a, Lanes b) { return a / b; }},
+      {"+", [](double a, double b) { return a + b; }, [](Lanes a, Lanes b) { return a + b; }, true},
+      {"-", [](double a, double b) { return a - b; }, [](Lanes a, Lanes b) { return a - b; }, true},
+      {"*", [](double a, double b) { return a * b; }, [](Lanes a, Lanes b) { return a * b; }, true},
+      {"/", [](double a, double b) { return a / b; }, [](Lanes a, Lanes b) { return a / b; }, true},
       {"negate", [](double a, double) { return -a; }, [](Lanes a, Lanes) { return -a; }},
       {"Abs", [](double a, double) { return Abs(a); }, [](Lanes a, Lanes) { return Abs(a); }},
       {"MaxOrSecond",
@@ -139,6 +142,11 @@ TEST(StereoLanesOperations, EachLaneIsTheOneDoubleOperation)
       {
         // The other lane holds the pair the other way round.
         const Lanes r = op.two(Lanes::Make(a, b), Lanes::Make(b, a));
+        if (op.arithmetic && std::isnan(a) && std::isnan(b))
+        {
+          ASSERT_TRUE(std::isnan(r.Left()) && std::isnan(r.Right())) << a << ", " << b;
+          continue;
+        }
         ASSERT_EQ(BitsOf(r.Left()), BitsOf(op.one(a, b))) << a << ", " << b;
         ASSERT_EQ(BitsOf(r.Right()), BitsOf(op.one(b, a))) << b << ", " << a;
       }

@@ -11,9 +11,11 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 bash scripts/setup.sh
 jobs="${VARNOK_JOBS:-$(nproc)}"
+# Another folder for both build trees (this and the x86-64 one) if given.
+build="${VARNOK_BUILD_ROOT:-$root/build}"
 
 echo "== aarch64 cross build =="
-cmake -S . -B build/aarch64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DVARNOK_X86_64_BUILD=$root/build/release" >/dev/null
-cmake --build build/aarch64 -j"$jobs" --target VARNOK_bundle VARNOK_lv2 VARNOK_clap
-echo "aarch64 bundles: $root/build/aarch64/VARNOK.vst3 $root/build/aarch64/lv2/VARNOK.lv2 $root/build/aarch64/clap/VARNOK"
+cmake -S . -B "$build/aarch64" -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DVARNOK_X86_64_BUILD=$build/release" >/dev/null
+cmake --build "$build/aarch64" -j"$jobs" --target VARNOK_bundle VARNOK_lv2 VARNOK_clap
+echo "aarch64 bundles: $build/aarch64/VARNOK.vst3 $build/aarch64/lv2/VARNOK.lv2 $build/aarch64/clap/VARNOK"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Set-up plus every test: the optimised build, the chain's comparisons without
 # SIMD lanes, the clang build, the sanitizer builds, the aarch64 cross build
-# under qemu-user, the Windows cross build under Wine, then the code style
-# check.
+# under qemu-user, the Windows cross build under Wine, the release files
+# (installed, loaded, built twice), then the code style check.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -63,8 +63,10 @@ wine_server_down
 # Tests that open windows (label wine-gui) share one virtual X server.
 bash tests/with_xvfb.sh "-screen 0 2560x1600x24 -nolisten tcp" \
   sh -c 'ctest --test-dir build/windows --output-on-failure -L wine-gui; status=$?; wineserver -w; exit $status'
-# The release archives, unpacked and their bundles loaded again.
+# The release files, each unpacked or installed and its bundles loaded again;
+# then built once more in build trees at another path, the same bytes.
 VARNOK_JOBS="$jobs" bash scripts/package.sh
+VARNOK_JOBS="$jobs" bash tests/package/check_reproducible.sh build/package build build/reproduce
 unset WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
 echo "== code style =="

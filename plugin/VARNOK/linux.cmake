@@ -10,7 +10,8 @@ set(_arch_dir ${VARNOK_BUNDLE_DIR}/Contents/${CMAKE_SYSTEM_PROCESSOR}-linux)
 # A loadable module VARNOK.so written into `dir`, exporting what `map` lists.
 # Only the entry points leave the module, so two modules built on the same
 # SDK never interpose each other's symbols; every symbol must resolve now,
-# not when a host loads the module.
+# not when a host loads the module; relocations resolved at load time and
+# then made read-only.
 function(varnok_module target dir map)
   set_target_properties(${target} PROPERTIES
     PREFIX ""
@@ -20,7 +21,8 @@ function(varnok_module target dir map)
   target_link_options(${target} PRIVATE
     -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/${map}
     -Wl,--exclude-libs,ALL
-    ${VARNOK_NO_UNDEFINED})
+    ${VARNOK_NO_UNDEFINED}
+    -Wl,-z,relro,-z,now)
 endfunction()
 
 add_library(VARNOK MODULE VARNOKEntry.cpp)

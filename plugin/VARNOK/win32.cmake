@@ -9,6 +9,9 @@
 # it exports.
 target_sources(varnok_plugin PRIVATE VARNOKGraphicsWindows.cpp)
 target_link_libraries(varnok_plugin PUBLIC varnok_graphics)
+# Both DLLs: the runtimes linked in, every symbol resolved, and no link time
+# in the PE header, so the same sources give the same DLL.
+set(_windows_module_link_options -static -static-libgcc -static-libstdc++ -Wl,--no-undefined -Wl,--no-insert-timestamp)
 
 # The linked DLL keeps its symbols in this build folder (the instruction-set
 # check reads them); the bundle gets a copy stripped of them (only the
@@ -22,7 +25,7 @@ set_target_properties(VARNOK PROPERTIES
   SUFFIX .vst3
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-target_link_options(VARNOK PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--no-undefined)
+target_link_options(VARNOK PRIVATE ${_windows_module_link_options})
 set(VARNOK_DLL ${VARNOK_BUNDLE_DIR}/Contents/${CMAKE_SYSTEM_PROCESSOR}-win/VARNOK.vst3)
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(_install_dll ${CMAKE_COMMAND} -E copy $<TARGET_FILE:VARNOK> ${VARNOK_DLL})
@@ -44,8 +47,7 @@ set_target_properties(VARNOK_clap PROPERTIES
   SUFFIX .clap
   RUNTIME_OUTPUT_DIRECTORY ${VARNOK_CLAP_DIR}
   LIBRARY_OUTPUT_DIRECTORY ${VARNOK_CLAP_DIR})
-target_link_options(VARNOK_clap PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--no-undefined
-  $<$<NOT:$<CONFIG:Debug>>:-s>)
+target_link_options(VARNOK_clap PRIVATE ${_windows_module_link_options} $<$<NOT:$<CONFIG:Debug>>:-s>)
 
 # The Resources a host reads (pictures, snapshots, moduleinfo.json) are drawn
 # and written by Linux tools (cairo, the module loaded in-process), so they

@@ -2,7 +2,7 @@
 # Unpacks the aarch64 release archive and loads each bundle from the
 # unpacked copy under qemu-user: the VST 3 bundle and the CLAP module in the
 # cross-built vst3host (each lists what the x86-64 build's lists, and renders
-# a clip), the LV2 bundle in the cross-built lv2render; the archive holds README.md and
+# a clip), the LV2 bundle in the cross-built lv2render; the archive holds README (the user's guide), CHANGELOG and
 # LICENSE, and its modules are aarch64 code without debug information.
 #   check_aarch64_archive.sh <aarch64 .tar.gz> <aarch64 build> <x86-64 build>
 set -euo pipefail
@@ -17,7 +17,7 @@ tar -C "$work" -xzf "$tarball"
 top="$work/$(basename "$tarball" .tar.gz)"
 modules=("$top/VARNOK.vst3/Contents/aarch64-linux/VARNOK.so" "$top/VARNOK.lv2/VARNOK.so" "$top/VARNOK.lv2/VARNOK_ui.so"
   "$top/clap/VARNOK/VARNOK.clap")
-for f in "$top"/{README.md,LICENSE} "${modules[@]}" "$top/VARNOK.vst3/Contents/Resources/moduleinfo.json" \
+for f in "$top"/{README,LICENSE,CHANGELOG} "${modules[@]}" "$top/VARNOK.vst3/Contents/Resources/moduleinfo.json" \
   "$top/VARNOK.lv2/manifest.ttl"; do
   [ -f "$f" ] || { echo "missing from the archive: $f" >&2; exit 1; }
 done

@@ -2,8 +2,9 @@
 # Unpacks the two release archives and loads each bundle from the unpacked
 # copy, rendering a clip through it: the Linux VST 3 bundle and CLAP module
 # in the Linux host, the LV2 bundle in lv2apply, the Windows bundle and CLAP
-# module in the cross-built host under Wine; each archive holds README.md
-# and LICENSE.
+# module in the cross-built host under Wine; each archive holds the user's
+# guide as README, LICENSE and CHANGELOG (with .txt in the Windows one), not
+# the developers' README.
 #   check_archives.sh <linux .tar.gz> <windows .zip> <linux build> <windows build>
 set -euo pipefail
 tarball="$(realpath "$1")"
@@ -17,12 +18,21 @@ tar -C "$work" -xzf "$tarball"
 unzip -q "$zipfile" -d "$work"
 top_linux="$work/$(basename "$tarball" .tar.gz)"
 top_windows="$work/$(basename "$zipfile" .zip)"
-for f in "$top_linux"/{README.md,LICENSE} "$top_windows"/{README.md,LICENSE} \
+for f in "$top_linux"/{README,LICENSE,CHANGELOG} "$top_windows"/{README,LICENSE,CHANGELOG}.txt \
   "$top_windows/VARNOK.vst3/Contents/x86_64-win/VARNOK.vst3" "$top_windows/VARNOK.vst3/Contents/Resources/moduleinfo.json" \
   "$top_linux/clap/VARNOK/VARNOK.clap" "$top_linux/clap/VARNOK/Contents/Resources/BG.png" \
   "$top_windows/clap/VARNOK/VARNOK.clap" "$top_windows/clap/VARNOK/Contents/Resources/BG.png"; do
   [ -f "$f" ] || { echo "missing from the archives: $f" >&2; exit 1; }
 done
+
+for guide in "$top_linux/README" "$top_windows/README.txt"; do
+  grep -q "user's guide" "$guide" || { echo "not the user's guide: $guide" >&2; exit 1; }
+done
+if [ -n "$(find "$top_linux" "$top_windows" -name '*.md')" ]; then
+  echo "a developers' document in the archives:" >&2
+  find "$top_linux" "$top_windows" -name '*.md' >&2
+  exit 1
+fi
 
 # Each bundle lists its classes and parameters and renders a clip.
 "$linux/tools/demo/varnok_democlip" "$work/in.wav" >/dev/null

@@ -15,6 +15,9 @@ extern const char* const kModuleFileEnding;
 // The window type the platform's hosts hand an editor view
 // (kPlatformTypeX11EmbedWindowID, kPlatformTypeHWND).
 extern const char* const kViewPlatformType;
+// The characters that end a folder's name in a path: "/", on Windows also
+// the backslash.
+extern const char* const kPathSeparators;
 
 // The folder under Contents/ holding this machine's binary
 // ("x86_64-linux", "x86_64-win").

@@ -12,6 +12,7 @@ const char* const kModuleEntryName = "ModuleEntry";
 const char* const kModuleExitName = "ModuleExit";
 const char* const kModuleFileEnding = ".so";
 const char* const kViewPlatformType = Steinberg::kPlatformTypeX11EmbedWindowID;
+const char* const kPathSeparators = "/";
 
 std::string BundleBinaryFolder()
 {

@@ -13,6 +13,7 @@ const char* const kModuleEntryName = "InitDll";
 const char* const kModuleExitName = "ExitDll";
 const char* const kModuleFileEnding = ".vst3";
 const char* const kViewPlatformType = Steinberg::kPlatformTypeHWND;
+const char* const kPathSeparators = "\\/";
 
 namespace {
 

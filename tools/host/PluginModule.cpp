@@ -3,6 +3,7 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "tools/host/ModuleLoader.h"
 
@@ -23,8 +24,9 @@ std::string FixedText(const char* text, size_t width)
 
 std::string BundleStem(std::string path)
 {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const size_t slash = path.find_last_of('/');
+  const std::string_view separators = kPathSeparators;
+  while (path.size() > 1 && separators.find(path.back()) != std::string_view::npos) path.pop_back();
+  const size_t slash = path.find_last_of(kPathSeparators);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::string ending = ".vst3";
   if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)

@@ -30,7 +30,10 @@ set(VARNOK_DLL ${VARNOK_BUNDLE_DIR}/Contents/${CMAKE_SYSTEM_PROCESSOR}-win/VARNO
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   set(_install_dll ${CMAKE_COMMAND} -E copy $<TARGET_FILE:VARNOK> ${VARNOK_DLL})
 else()
-  set(_install_dll ${CMAKE_STRIP} --strip-all -o ${VARNOK_DLL} $<TARGET_FILE:VARNOK>)
+  # strip writes the current time into the PE header unless
+  # SOURCE_DATE_EPOCH names one: 0, as the linker leaves it.
+  set(_install_dll ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_STRIP} --strip-all -o ${VARNOK_DLL}
+                   $<TARGET_FILE:VARNOK>)
 endif()
 add_custom_command(TARGET VARNOK POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VARNOK_BUNDLE_DIR}/Contents/${CMAKE_SYSTEM_PROCESSOR}-win

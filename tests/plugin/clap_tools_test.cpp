@@ -6,9 +6,9 @@
 #include <sndfile.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "plugin/VARNOK/VARNOKInfo.h"
+#include "tests/plugin/PosixRegex.h"
 #include "tests/plugin/SameRenderCases.h"
 #include "tests/tools/host/HostTestAudio.h"
 #include "tests/tools/host/RunProcess.h"
@@ -179,9 +179,11 @@ TEST(CLAPTools, TheHostListsTheDescriptorPortsAndParametersWithTheirTexts)
   };
   for (const auto& row : rows)
   {
-    const std::regex line(std::string("\\n  ") + row.id + "\\s+\"" + row.name + "\"\\s+\\S+\\s+\"" + row.display +
-                          "\"\\s+\\S+\\s+\\S+\\s+\\S+\\s+" + row.flags + "\\n");
-    EXPECT_TRUE(std::regex_search(r.out, line)) << row.name << "\n" << r.out;
+    const std::string space = "[[:space:]]+", word = "[^[:space:]]+";
+    const std::string line = std::string("\n  ") + row.id + space + "\"" + row.name + "\"" + space + word + space +
+                             "\"" + row.display + "\"" + space + word + space + word + space + word + space +
+                             row.flags + "\n";
+    EXPECT_TRUE(Matches(r.out, line)) << row.name << "\n" << r.out;
   }
 }
 
@@ -193,17 +195,15 @@ TEST(CLAPTools, QtractorsScannerListsVARNOKWithTwoInputsAndTwoOutputs)
   // The scanner reads HINT:FILE lines on its standard input.
   const ProcessResult r = RunProcess({"/bin/sh", "-c", "printf 'CLAP:%s\\n' \"$1\" | \"$2\"", "scan", kClap, kScanner});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const std::regex line("CLAP\\|VARNOK\\|2:2\\|0:0\\|6:0\\|GUI,EXT,RT\\|" + kClap + "\\|0\\|0x[0-9a-f]+");
-  EXPECT_TRUE(std::regex_search(r.out, line)) << r.out << r.err;
+  EXPECT_TRUE(Matches(r.out, "CLAP\\|VARNOK\\|2:2\\|0:0\\|6:0\\|GUI,EXT,RT\\|" + kClap + "\\|0\\|0x[0-9a-f]+"))
+      << r.out << r.err;
 }
 
 TEST(CLAPTools, TheModuleExportsOnlyClapEntry)
 {
   const ProcessResult r = RunProcess({"/usr/bin/nm", "-D", "--defined-only", kClap});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  const std::regex symbol("^[0-9a-f]+ [A-Za-z] (\\S+)$", std::regex::multiline);
-  std::vector<std::string> names;
-  for (std::sregex_iterator it(r.out.begin(), r.out.end(), symbol), end; it != end; ++it) names.push_back((*it)[1]);
+  const std::vector<std::string> names = FirstGroups(r.out, "^[0-9a-f]+ [A-Za-z] ([^[:space:]]+)$");
   EXPECT_EQ(names, std::vector<std::string>{"clap_entry"}) << r.out;
 }
 

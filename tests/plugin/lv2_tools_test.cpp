@@ -3,7 +3,6 @@
 // bundle's (vst3host) sample for sample, as the project's own lv2render's
 // must (the one LV2 host that runs a cross build's module).
 #include <gtest/gtest.h>
-#include <regex.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <sstream>
 
 #include "plugin/VARNOK/VARNOKLV2.h"
+#include "tests/plugin/PosixRegex.h"
 #include "tests/plugin/SameRenderCases.h"
 #include "tests/tools/host/HostTestAudio.h"
 #include "tests/tools/host/RunProcess.h"
@@ -39,18 +39,6 @@ std::vector<std::vector<std::string>> LV2Hosts()
   std::vector<std::vector<std::string>> hosts = {BuiltProgram(LV2RENDER_PATH)};
   if (VARNOK_BUILD_MACHINE_LOADS_MODULES) hosts.insert(hosts.begin(), {"lv2apply"});
   return hosts;
-}
-
-// Whether text holds a match of an extended POSIX expression. (C's regex:
-// std::regex's inlined code draws GCC 12's false uninitialised-use warnings
-// in the sanitizer builds.)
-bool Matches(const std::string& text, const char* pattern)
-{
-  regex_t expression;
-  if (regcomp(&expression, pattern, REG_EXTENDED | REG_NOSUB) != 0) return false;
-  const bool found = regexec(&expression, text.c_str(), 0, nullptr, 0) == 0;
-  regfree(&expression);
-  return found;
 }
 
 std::vector<std::string> Lines(const std::string& text)

@@ -159,8 +159,11 @@ Bytes WriteFile(const Layout& l, bool interlaced, int w, int h, const Extras& e,
   p.rows = std::move(rows);
   if (l.colour == PngWriter::kPalette)
     for (const Colour8& c : e.palette) p.palette.insert(p.palette.end(), {c.red, c.green, c.blue});
+  // Byte by byte: GCC 12 misreads the inlined insert of a two-byte list as
+  // overflowing an empty vector (-Wstringop-overflow, with TSan at -O3).
   auto put16 = [&p](unsigned v) {
-    p.transparency.insert(p.transparency.end(), {(unsigned char)(v >> 8), (unsigned char)v});
+    p.transparency.push_back((unsigned char)(v >> 8));
+    p.transparency.push_back((unsigned char)v);
   };
   if (l.transparency && l.colour == PngWriter::kPalette)
     p.transparency = e.paletteAlpha;

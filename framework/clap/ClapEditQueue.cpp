@@ -1,14 +1,27 @@
 #include "framework/clap/ClapEditQueue.h"
 
+uint32_t ClapEditQueue::Free() const
+{
+  return kCapacity - (mWrite.load(std::memory_order_relaxed) - mRead.load(std::memory_order_acquire));
+}
+
 void ClapEditQueue::Push(const Edit& edit)
 {
-  const uint32_t write = mWrite.load(std::memory_order_relaxed);
-  if (write - mRead.load(std::memory_order_acquire) >= kCapacity)
+  const bool markable = edit.paramIdx >= 0 && edit.paramIdx < kMaxMarked;
+  const uint64_t bit = markable ? uint64_t(1) << edit.paramIdx : 0;
+  if (edit.kind == Kind::kEnd && (mBeginsLeftOut & bit))
   {
-    if (edit.kind == Kind::kValue && edit.paramIdx >= 0 && edit.paramIdx < kMaxMarked)
-      mMarked.fetch_or(uint64_t(1) << edit.paramIdx, std::memory_order_release);
+    mBeginsLeftOut &= ~bit;  // the host never saw this gesture begin
     return;
   }
+  const uint32_t free = Free();
+  if (edit.kind == Kind::kEnd ? free == 0 : free <= uint32_t(kReserved))
+  {
+    if (edit.kind == Kind::kValue) mMarked.fetch_or(bit, std::memory_order_release);
+    if (edit.kind == Kind::kBegin) mBeginsLeftOut |= bit;
+    return;
+  }
+  const uint32_t write = mWrite.load(std::memory_order_relaxed);
   mSlots[write % kCapacity] = edit;
   mWrite.store(write + 1, std::memory_order_release);
 }

@@ -237,20 +237,21 @@ void IEffectCLAP::SendEdits(const clap_output_events_t* out)
     e.value = value;
     out->try_push(out, &e.header);
   };
+  auto sendGesture = [&](int paramIdx, uint16_t type) {
+    clap_event_param_gesture_t g{};
+    g.header = {sizeof(g), 0, CLAP_CORE_EVENT_SPACE_ID, type, 0};
+    g.param_id = static_cast<clap_id>(paramIdx);
+    out->try_push(out, &g.header);
+  };
   ClapEditQueue::Edit edit;
   while (mEdits.Pop(&edit))
   {
     if (edit.kind == ClapEditQueue::Kind::kValue)
-    {
       sendValue(edit.paramIdx, edit.value);
-      continue;
-    }
-    clap_event_param_gesture_t g{};
-    const uint16_t type =
-        edit.kind == ClapEditQueue::Kind::kBegin ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END;
-    g.header = {sizeof(g), 0, CLAP_CORE_EVENT_SPACE_ID, type, 0};
-    g.param_id = static_cast<clap_id>(edit.paramIdx);
-    out->try_push(out, &g.header);
+    else
+      sendGesture(
+          edit.paramIdx,
+          edit.kind == ClapEditQueue::Kind::kBegin ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END);
   }
   for (int idx = mEdits.TakeMarked(); idx >= 0; idx = mEdits.TakeMarked())
     if (const IParam* param = GetParam(idx)) sendValue(idx, param->Value());

@@ -2,7 +2,8 @@
 // drives it, on the fixture effect: the factory and the ports, the
 // parameters as plain values and their texts, value events taking effect at
 // their frame, a block beside a held mutex, flush in and out of processing,
-// the host's bypass, the editor's edits leaving as output events, the state
+// the host's bypass, the editor's edits leaving as output events (also from
+// a crowded queue), the state
 // through streams of any chunk size and its refusals, unusable buffers.
 #include <gtest/gtest.h>
 
@@ -419,6 +420,50 @@ TEST(CLAPBindingEdits, EditsBeyondTheQueueStillSendEachParametersLatestValue)
   EXPECT_EQ(last.type, CLAP_EVENT_PARAM_VALUE);
   EXPECT_EQ(last.id, 2u);
   EXPECT_EQ(last.value, m.host.Value(2));
+}
+
+// A host that has not flushed for a while: drags on two parameters crowd the
+// queue. Every gesture the host is told of still ends, none ends that it was
+// not told of, none nests, and each parameter's latest value still arrives.
+TEST(CLAPBindingEdits, ACrowdedQueueEndsEveryGestureItBegan)
+{
+  Made m(false);
+  for (int drag = 0; drag < 120; ++drag)
+    for (int idx : {Fixture::kGain, Fixture::kOffset})
+    {
+      m.plug->BeginInformHostOfParamChange(idx);
+      for (int k = 1; k <= 3; ++k) m.plug->SetParameterFromGUI(idx, ((drag * 3 + k) % 101) / 100.0);
+      m.plug->EndInformHostOfParamChange(idx);
+    }
+  m.host.params->flush(m.host.plugin, m.in.List(), m.out.List());
+  ASSERT_LT(m.out.seen.size(), 120u * 2 * 5) << "the queue was not crowded";
+  for (clap_id id : {clap_id(Fixture::kGain), clap_id(Fixture::kOffset)})
+  {
+    SCOPED_TRACE(testing::Message() << "parameter " << id);
+    bool open = false;
+    int begins = 0;
+    double lastValue = std::nan("");
+    for (const OutEvents::Seen& e : m.out.seen)
+    {
+      if (e.id != id) continue;
+      if (e.type == CLAP_EVENT_PARAM_GESTURE_BEGIN)
+      {
+        EXPECT_FALSE(open) << "a gesture begins inside another";
+        open = true;
+        ++begins;
+      }
+      else if (e.type == CLAP_EVENT_PARAM_GESTURE_END)
+      {
+        EXPECT_TRUE(open) << "a gesture ends that did not begin";
+        open = false;
+      }
+      else
+        lastValue = e.value;
+    }
+    EXPECT_FALSE(open) << "a gesture is left open";
+    EXPECT_GT(begins, 0);
+    EXPECT_EQ(lastValue, m.host.Value(id));
+  }
 }
 
 TEST(CLAPBindingState, SavesAndLoadsTheFortyFourBytesThroughStreamsOfAnyChunkSize)

@@ -33,6 +33,21 @@ int StepOfLabel(const ParamTexts& texts, const char* text)
   return -1;
 }
 
+// The step whose label starts with `number` and goes on with `rest` or
+// nothing ("100", "100hz" for "100 Hz"), or -1.
+int StepOfLabelNumber(const ParamTexts& texts, double number, const char* rest)
+{
+  for (int k = 0; k < texts.nStepLabels; ++k)
+  {
+    if (!texts.stepLabels[k]) continue;
+    char* after = nullptr;
+    const double own = std::strtod(texts.stepLabels[k], &after);
+    if (after != texts.stepLabels[k] && own == number && (!*rest || SameIgnoringCase(SkipSpaces(after), rest)))
+      return k;
+  }
+  return -1;
+}
+
 bool IsStepped(const IParam& param)
 {
   return param.Type() != IParam::kTypeDouble;
@@ -80,11 +95,11 @@ bool Parse(const IParam& param, const ParamTexts& texts, const char* text, doubl
   std::memcpy(trimmed, start, length + 1);
   for (size_t end = length; end > 0 && std::isspace(static_cast<unsigned char>(trimmed[end - 1])); --end)
     trimmed[end - 1] = 0;
-  if (const int step = StepOfLabel(texts, trimmed); step >= 0)
-  {
+  auto stepValue = [&](int step) {
     *value = param.Stepped(param.GetMin() + step);
     return true;
-  }
+  };
+  if (const int step = StepOfLabel(texts, trimmed); step >= 0) return stepValue(step);
   for (int k = 0, n = texts.stepLabels ? 0 : param.GetNDisplayTexts(); k < n; ++k)
   {
     int own = 0;
@@ -99,6 +114,10 @@ bool Parse(const IParam& param, const ParamTexts& texts, const char* text, doubl
   const double number = std::strtod(trimmed, &after);
   if (after == trimmed || std::isnan(number)) return false;
   const char* rest = SkipSpaces(after);
+  // The number a step's label carries is that step, as the label is what
+  // the host shows ("100" for "100 Hz"), before a number is read as a plain
+  // value.
+  if (const int step = StepOfLabelNumber(texts, number, rest); step >= 0) return stepValue(step);
   if (*rest && !(texts.unit && SameIgnoringCase(rest, texts.unit))) return false;
   const double held = number < param.GetMin() ? param.GetMin() : number > param.GetMax() ? param.GetMax() : number;
   *value = param.Stepped(held);

@@ -24,9 +24,10 @@ namespace ParamText {
 // false when it does not fit (text then holds as much as fits).
 bool Format(const IParam& param, const ParamTexts& texts, double value, char* text, int size);
 
-// Reads a text Format gives, a step label (letter case ignored), or a number
-// with or without the unit; the plain value, moved to the nearest step and
-// held to the range, goes to *value. False, *value untouched, for anything
+// Reads a text Format gives, a step label (letter case ignored), the number
+// a step's label starts with ("100" for "100 Hz"), or a number with or
+// without the unit; the plain value, moved to the nearest step and held to
+// the range, goes to *value. False, *value untouched, for anything
 // else (an empty text, trailing words, NaN).
 bool Parse(const IParam& param, const ParamTexts& texts, const char* text, double* value);
 

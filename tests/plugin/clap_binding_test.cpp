@@ -123,6 +123,26 @@ TEST(CLAPVARNOK, TheParametersShowTheLV2BuildsUnitsAndLabelsAndReadThemBack)
   ASSERT_TRUE(host.params->text_to_value(host.plugin, VARNOK::kOutput, "-6 db", &v));
   EXPECT_EQ(v, -6.0);
   EXPECT_FALSE(host.params->text_to_value(host.plugin, VARNOK::kFrequency, "90 Hz", &v));
+  // The number on a label, typed alone, is that label's step.
+  const struct
+  {
+    clap_id id;
+    const char* text;
+    double value;
+  } typed[] = {
+      {VARNOK::kFrequency, "100", 2.0},
+      {VARNOK::kFrequency, "180", 6.0},
+      {VARNOK::kFrequency, "3", 3.0},
+      {VARNOK::kOversampling, "1", 0.0},
+      {VARNOK::kOversampling, "16", 1.0},
+  };
+  for (const auto& c : typed)
+  {
+    SCOPED_TRACE(c.text);
+    double back = std::nan("");
+    ASSERT_TRUE(host.params->text_to_value(host.plugin, c.id, c.text, &back));
+    EXPECT_EQ(back, c.value);
+  }
 }
 
 TEST(CLAPVARNOK, AutomationInsideABlockEqualsTheSameChangesBetweenBlocks)

@@ -3,8 +3,8 @@
 // parameters as plain values and their texts, value events taking effect at
 // their frame, a block beside a held mutex, flush in and out of processing,
 // the host's bypass, the editor's edits leaving as output events (also from
-// a crowded queue), the state
-// through streams of any chunk size and its refusals, unusable buffers.
+// a crowded queue), the state through streams of any chunk size and its
+// refusals, unusable buffers.
 #include <gtest/gtest.h>
 
 #include <cmath>

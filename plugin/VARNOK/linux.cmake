@@ -87,14 +87,9 @@ varnok_install_bundle(${VARNOK_BUNDLE_DIR} .vst3)
 #   <build>/lv2/VARNOK.lv2/VARNOK.so  (lv2/ holds only bundles, for LV2_PATH)
 #   <build>/lv2/VARNOK.lv2/{manifest,VARNOK,presets}.ttl  (written by the generator)
 # varnok_plugin_lv2 is the same plug-in source compiled for the LV2 binding.
-add_library(varnok_plugin_lv2 STATIC
-  VARNOK.cpp
+varnok_plugin_for(varnok_plugin_lv2 IEffectLV2 framework/lv2/IEffectLV2.h varnok_lv2
   VARNOKLV2.cpp
   VARNOKParamTexts.cpp)
-target_compile_definitions(varnok_plugin_lv2 PUBLIC
-  VARNOK_BINDING=IEffectLV2 VARNOK_BINDING_HEADER="framework/lv2/IEffectLV2.h")
-target_include_directories(varnok_plugin_lv2 PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(varnok_plugin_lv2 PUBLIC varnok_info varnok_lv2 varnok_chain)
 
 set(VARNOK_LV2_BUNDLE_DIR ${CMAKE_BINARY_DIR}/lv2/VARNOK.lv2)
 set(VARNOK_LV2_BUNDLE_DIR ${VARNOK_LV2_BUNDLE_DIR} PARENT_SCOPE)

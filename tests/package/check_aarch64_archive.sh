@@ -2,8 +2,9 @@
 # Unpacks the aarch64 release archive and loads each bundle from the
 # unpacked copy under qemu-user: the VST 3 bundle and the CLAP module in the
 # cross-built vst3host (each lists what the x86-64 build's lists, and renders
-# a clip), the LV2 bundle in the cross-built lv2render; the archive holds README (the user's guide), CHANGELOG and
-# LICENSE, and its modules are aarch64 code without debug information.
+# a clip), the LV2 bundle in the cross-built lv2render; the archive holds
+# README (the user's guide), CHANGELOG and LICENSE, and its modules are
+# aarch64 code without debug information.
 #   check_aarch64_archive.sh <aarch64 .tar.gz> <aarch64 build> <x86-64 build>
 set -euo pipefail
 tarball="$(realpath "$1")"
@@ -12,6 +13,7 @@ x86="$(realpath "$3")"
 qemu="${VARNOK_QEMU:-qemu-aarch64}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/varnok_package_arm.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/unpacked_checks.sh"
 
 tar -C "$work" -xzf "$tarball"
 top="$work/$(basename "$tarball" .tar.gz)"
@@ -41,14 +43,6 @@ mkdir "$work/lv2"
 mv "$top/VARNOK.lv2" "$work/lv2/"
 LV2_PATH="$work/lv2:/usr/lib/lv2" "$qemu" "$arm/tools/lv2render/lv2render" -i "$work/in-float.wav" -o "$work/lv2.wav" \
   https://www.quillmarsh.com/plugins/VARNOK
-for f in vst3 lv2 clap; do
-  [ -s "$work/$f.wav" ] || { echo "the unpacked bundle rendered nothing: $f" >&2; exit 1; }
-done
-for list in list clap-list; do
-  if ! diff -q "$work/x86-$list.txt" "$work/arm-$list.txt" >/dev/null; then
-    echo "the unpacked aarch64 module lists differently from the x86-64 build's:" >&2
-    diff "$work/x86-$list.txt" "$work/arm-$list.txt" >&2
-    exit 1
-  fi
-done
+expect_rendered "$work" vst3 lv2 clap
+expect_same_lists "$work" x86 arm "the unpacked aarch64 module lists differently from the x86-64 build's"
 echo "unpacked and loaded under qemu-user: $(basename "$tarball") (VST 3, LV2, CLAP)"

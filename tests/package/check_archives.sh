@@ -13,6 +13,7 @@ linux="$(realpath "$3")"
 windows="$(realpath "$4")"
 work="$(mktemp -d "${TMPDIR:-/tmp}/varnok_package.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/unpacked_checks.sh"
 
 tar -C "$work" -xzf "$tarball"
 unzip -q "$zipfile" -d "$work"
@@ -54,14 +55,6 @@ wine_run "$windows/tools/host/vst3host.exe" list "$top_windows/clap/VARNOK/VARNO
   >"$work/windows-clap-list.txt"
 wine_run "$windows/tools/host/vst3host.exe" render "$top_windows/clap/VARNOK/VARNOK.clap" "$work/in.wav" \
   "$work/windows-clap.wav" --quiet
-for f in vst3 lv2 windows clap windows-clap; do
-  [ -s "$work/$f.wav" ] || { echo "the unpacked bundle rendered nothing: $f" >&2; exit 1; }
-done
-for list in list clap-list; do
-  if ! diff -q "$work/linux-$list.txt" "$work/windows-$list.txt" >/dev/null; then
-    echo "the unpacked bundles list differently:" >&2
-    diff "$work/linux-$list.txt" "$work/windows-$list.txt" >&2
-    exit 1
-  fi
-done
+expect_rendered "$work" vst3 lv2 windows clap windows-clap
+expect_same_lists "$work" linux windows "the unpacked bundles list differently"
 echo "unpacked and loaded: $(basename "$tarball") (VST 3, LV2, CLAP), $(basename "$zipfile") (VST 3, CLAP under Wine)"

@@ -12,11 +12,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <string>
 
-#include "framework/raster/LoadPNG.h"
-#include "framework/raster/RasterImage.h"
 #include "plugin/VARNOK/VARNOKLayout.h"
 #include "tests/framework/clap/ClapTestHost.h"
 #include "tests/framework/graphics/win32/Win32TestHost.h"
@@ -66,10 +63,7 @@ protected:
       if (name.size() == 32 + ending.size() && name.compare(32, ending.size(), ending) == 0)
         classId = name.substr(0, 32);
     }
-    const std::string file = folder + "/" + SnapshotFileName(classId, scale);
-    std::unique_ptr<RasterImage> snapshot(LoadPNG(file.c_str(), nullptr));
-    if (!snapshot || snapshot->getWidth() != w || snapshot->getHeight() != h) return -1;
-    return DifferingPixels(child, *snapshot, false);
+    return DifferingFromSnapshotFile(child, folder + "/" + SnapshotFileName(classId, scale), w, h);
   }
 
   void* module = nullptr;
@@ -103,12 +97,8 @@ TEST_F(ClapModuleEditorTest, OpensAtTheHostsScaleShowsTheSnapshotsAndTakesADrag)
     window.win32 = parent;
     ASSERT_TRUE(host.gui->set_parent(host.plugin, &window));
     ASSERT_TRUE(host.gui->show(host.plugin));
-    const HWND child = GetWindow(parent, GW_CHILD);
-    ASSERT_NE(child, nullptr);
-    RECT client;
-    ASSERT_TRUE(GetClientRect(child, &client));
-    EXPECT_EQ(client.right, w);
-    EXPECT_EQ(client.bottom, h);
+    HWND child = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ExpectEditorChild(parent, w, h, &child));
     Pump(300);  // the first paint and a few timer ticks
     if (c.hasSnapshot)
     {

@@ -7,11 +7,8 @@
 #include <windows.h>
 
 #include <cmath>
-#include <memory>
 #include <string>
 
-#include "framework/raster/LoadPNG.h"
-#include "framework/raster/RasterImage.h"
 #include "plugin/VARNOK/VARNOKLayout.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "tests/framework/graphics/win32/Win32TestHost.h"
@@ -65,11 +62,11 @@ protected:
   // The differing pixels between the window and the snapshot at `scale`.
   int DifferingFromSnapshot(HWND child, double scale, int w, int h)
   {
-    const std::string file = std::string(VARNOK_BUNDLE_PATH) + "/Contents/Resources/" + kSnapshotFolder + "/" +
-                             SnapshotFileName(Hex(record->cid), scale);
-    std::unique_ptr<RasterImage> snapshot(LoadPNG(file.c_str(), nullptr));
-    if (!snapshot || snapshot->getWidth() != w || snapshot->getHeight() != h) return -1;
-    return DifferingPixels(child, *snapshot, false);
+    return DifferingFromSnapshotFile(child,
+                                     std::string(VARNOK_BUNDLE_PATH) + "/Contents/Resources/" + kSnapshotFolder + "/" +
+                                         SnapshotFileName(Hex(record->cid), scale),
+                                     w,
+                                     h);
   }
 
   vst3host::PluginModule module;
@@ -106,12 +103,8 @@ TEST_F(ModuleEditorTest, OpensAtTheHostsScaleShowsTheSnapshotsAndTakesADrag)
       EXPECT_EQ(size.bottom - size.top, h);
 
       ASSERT_EQ(view->attached(parent, kPlatformTypeHWND), kResultOk);
-      const HWND child = GetWindow(parent, GW_CHILD);
-      ASSERT_NE(child, nullptr);
-      RECT client;
-      ASSERT_TRUE(GetClientRect(child, &client));
-      EXPECT_EQ(client.right, w);
-      EXPECT_EQ(client.bottom, h);
+      HWND child = nullptr;
+      ASSERT_NO_FATAL_FAILURE(ExpectEditorChild(parent, w, h, &child));
       Pump(300);  // the first paint and a few timer ticks
       if (!drag && c.hasSnapshot)
       {

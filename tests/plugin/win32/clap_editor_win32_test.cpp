@@ -17,7 +17,7 @@
 #include "plugin/VARNOK/VARNOKLayout.h"
 #include "tests/framework/clap/ClapTestHost.h"
 #include "tests/framework/graphics/win32/Win32TestHost.h"
-#include "tests/plugin/win32/BoostKnobDrag.h"
+#include "tests/plugin/win32/EditorTestParts.h"
 #include "tools/host/ModuleLoader.h"
 #include "tools/snapshot/SnapshotName.h"
 

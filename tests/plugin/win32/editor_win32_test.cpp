@@ -12,7 +12,7 @@
 #include "plugin/VARNOK/VARNOKLayout.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "tests/framework/graphics/win32/Win32TestHost.h"
-#include "tests/plugin/win32/BoostKnobDrag.h"
+#include "tests/plugin/win32/EditorTestParts.h"
 #include "tests/framework/vst3/FakeHost.h"
 #include "tools/host/PluginInstance.h"
 #include "tools/host/PluginModule.h"

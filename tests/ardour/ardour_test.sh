@@ -86,6 +86,12 @@ fi
 # when Ardour's recording failed before the plug-in was in the session.
 run_lua() {
   local log="$work/lua.log" status=0 crashed
+  # The test of the step below: the first step fails as Ardour's own.
+  if [ -n "${VARNOK_ARDOUR_FAILS_FIRST:-}" ] && [ ! -e "$work/failed-first" ]; then
+    touch "$work/failed-first"
+    echo "ardour_test: $(basename "$1") failed as Ardour's own (VARNOK_ARDOUR_FAILS_FIRST)"
+    return 3
+  fi
   "${lua[@]}" "$(command -v ardour7-lua)" "$@" >"$log" 2>&1 </dev/null || status=$?
   if grep -q "^== backtrace of the thread that got the signal ==$" "$log"; then
     cat "$log"
@@ -120,6 +126,7 @@ step() {
   if [ "$status" -eq 3 ]; then
     echo "ardour_test: running that step once more"
     "$clear"
+    status=0
     run_lua "$@" || status=$?
     if [ "$status" -ne 0 ]; then
       echo "ardour_test: Ardour failed again" >&2

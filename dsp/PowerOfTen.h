@@ -6,4 +6,13 @@
 // elsewhere it is the library call itself (PowerOfTen.cpp).
 #pragma once
 
+#include "dsp/StereoLanes.h"
+
 double PowerOfTen(double exponent);
+
+// PowerOfTen of each lane of two pairs of exponents, each with its bits: for
+// the frames while Boost moves, which need four powers each and can have
+// them together where that is cheaper (win32/PowerOfTenMinGW.cpp); elsewhere
+// four calls. Pairs, so that each goes through memory as one 16-byte store
+// and load (a load of two separately stored halves waits for both stores).
+void PowersOfTen(const StereoLanes (&exponents)[2], StereoLanes (&powers)[2]);

@@ -197,7 +197,8 @@ public:
 
   // The linear gain the boost gain approaches: 10^(boostDb / 20), with
   // std::pow's bits.
-  static double GainTarget(double boostDb) { return PowerOfTen(boostDb * 0.05); }
+  static double GainTarget(double boostDb) { return PowerOfTen(GainTargetExponent(boostDb)); }
+  static double GainTargetExponent(double boostDb) { return boostDb * 0.05; }
 
   // Each runs sections 1..4 on v and advances their state; the result is
   // section 4's sum before its final multiplication by norm[3].

@@ -112,12 +112,29 @@ void VARNOKChain::Prepare(double sampleRate)
   cornerCoefs.Forget();
 }
 
-inline double VARNOKChain::DriveGain(double boost)
+inline double VARNOKChain::DriveExponent(double boost)
 {
-  return driveGain.Get({boost}, [boost] { return PowerOfTen((boost / 10.0) / 20.0); });
+  return (boost / 10.0) / 20.0;
 }
 
-// Frame i's corner coefficients and gain target for the filter banks. A frame
+inline double VARNOKChain::DriveGain(double boost)
+{
+  return driveGain.Get({boost}, [boost] { return PowerOfTen(DriveExponent(boost)); });
+}
+
+// While Boost moves, a frame's four boosts differ from each other and from
+// the frame before's, so none is kept and the four powers are taken
+// together; the kept results end as the one-at-a-time look-ups leave them:
+// with the second channel's drive and gain target.
+inline void VARNOKChain::KeepMovingBoostGains(double driveBoost1, double bankBoost1, const StereoLanes (&powers)[2])
+{
+  driveGain.KeepFor({driveBoost1});
+  driveGain.Stored() = powers[0].Right();
+  gainTarget.KeepFor({bankBoost1});
+  gainTarget.Stored() = powers[1].Right();
+}
+
+// Frame i's corner coefficients for the filter banks. A frame
 // whose smoothed frequencies have the bit patterns of the frame before shares
 // its coefficients; new ones are computed straight into the piece's list
 // (stored sets so far, current the last), and the last of them is kept for
@@ -137,7 +154,6 @@ inline void VARNOKChain::PrepareBankFrame(int i, int& stored, const StereoFilter
     current = &pieceCoefs[stored++];
   }
   bankCoefs[i] = current;
-  bankGainTargets[i] = StereoLanes::Make(GainTarget(bankBoost[0][i]), GainTarget(bankBoost[1][i]));
 }
 
 inline double VARNOKChain::GainTarget(double boost)
@@ -283,41 +299,66 @@ void VARNOKChain::RunHeldFrames(const double* inLeft, const double* inRight, int
 // gain targets. In one loop, so that the smoothers' advances (each waits on
 // the one before) overlap the pow and tan calls of the frames around them.
 // Boost: direct drives 0 and 1, oversampled drives 0 and 1, bank boosts 0 and
-// 1; the mode's pair of drives is kept, the other pair only advances.
-// Frequency: banks 0 and 1. Output (while it runs): outputs 0 and 1. A
-// resting smoother's values are its state.
+// 1; the mode's pair of drives is used, the other pair only advances. A
+// moving Boost's values go straight from the advances to the powers, one
+// frame ahead: frame i + 1's advances come before frame i's powers, so that
+// they run while the powers do. Frequency: banks 0 and 1. Output (while it
+// runs): outputs 0 and 1. A resting smoother's values are its state: a
+// resting Boost's drive and gain target hold for the piece.
 void VARNOKChain::RunMovingFrames(const double* inLeft, const double* inRight, int n, SmootherRun& boost,
                                   SmootherRun& frequency, SmootherRun& output, bool oversampled)
 {
-  double* const boostRuns[6] = {oversampled ? nullptr : driveBoost[0],
-                                oversampled ? nullptr : driveBoost[1],
-                                oversampled ? driveBoost[0] : nullptr,
-                                oversampled ? driveBoost[1] : nullptr,
-                                bankBoost[0],
-                                bankBoost[1]};
   double* const frequencyRuns[2] = {bankFrequency[0], bankFrequency[1]};
   double* const outputRunsTo[2] = {outputGain[0], outputGain[1]};
-  if (!boost.moves) FillResting(boost.state, n, boostRuns);
   if (!frequency.moves) FillResting(frequency.state, n, frequencyRuns);
+  const StereoLanes restingDrive = StereoLanes::Splat(boost.moves ? 0.0 : DriveGain(boost.state));
+  const StereoLanes restingGainTarget = StereoLanes::Splat(boost.moves ? 0.0 : GainTarget(boost.state));
+
+  // A moving Boost's frame: the exponents of its drives and gain targets,
+  // and the second channel's boosts (for the kept results).
+  struct BoostFrame
+  {
+    StereoLanes exponents[2];
+    double drive1, bank1;
+  };
+  auto advanceBoost = [&boost, oversampled] {
+    const double direct0 = boost.Advance(), direct1 = boost.Advance();
+    const double oversampled0 = boost.Advance(), oversampled1 = boost.Advance();
+    const double bank0 = boost.Advance(), bank1 = boost.Advance();
+    const double drive0 = oversampled ? oversampled0 : direct0, drive1 = oversampled ? oversampled1 : direct1;
+    return BoostFrame{
+        {StereoLanes::Make(DriveExponent(drive0), DriveExponent(drive1)),
+         StereoLanes::Make(VARNOK_COEFFS::GainTargetExponent(bank0), VARNOK_COEFFS::GainTargetExponent(bank1))},
+        drive1,
+        bank1};
+  };
+  BoostFrame nextBoost{};
+  if (boost.moves && n > 0) nextBoost = advanceBoost();
 
   const StereoLanes offsetLanes = StereoLanes::Splat(kOffset);
   int stored = 0;
   const StereoFilterBank::Coefs* current = nullptr;
   for (int i = 0; i < n; ++i)
   {
+    StereoLanes drive = restingDrive;
+    bankGainTargets[i] = restingGainTarget;
     if (boost.moves)
-      for (int k = 0; k < 6; ++k)
-      {
-        const double v = boost.Advance();
-        if (boostRuns[k]) boostRuns[k][i] = v;
-      }
+    {
+      const BoostFrame frame = nextBoost;
+      if (i + 1 < n) nextBoost = advanceBoost();
+      StereoLanes powers[2];
+      PowersOfTen(frame.exponents, powers);
+      drive = powers[0];
+      bankGainTargets[i] = powers[1];
+      KeepMovingBoostGains(frame.drive1, frame.bank1, powers);
+    }
     if (frequency.moves)
       for (int k = 0; k < 2; ++k) frequencyRuns[k][i] = frequency.Advance();
     if (output.moves)
       for (int k = 0; k < 2; ++k) outputRunsTo[k][i] = output.Advance();
 
     input[i] = FiniteOrZero(inLeft[i], inRight[i]);
-    driven[i] = StereoLanes::Make(DriveGain(driveBoost[0][i]), DriveGain(driveBoost[1][i])) * (input[i] + offsetLanes);
+    driven[i] = drive * (input[i] + offsetLanes);
     PrepareBankFrame(i, stored, current);
   }
   if (current) cornerCoefs.Stored() = *current;

@@ -119,7 +119,9 @@ private:
   template <class GainAt>
   void WriteProcessed(double* left, double* right, int n, GainAt gainAt) const;
   void Shape(int n, bool oversampled);
+  static double DriveExponent(double boost);
   double DriveGain(double boost);
+  void KeepMovingBoostGains(double driveBoost1, double bankBoost1, const StereoLanes (&powers)[2]);
   void PrepareBankFrame(int i, int& stored, const StereoFilterBank::Coefs*& current);
   double GainTarget(double boost);
 
@@ -141,8 +143,6 @@ private:
 
   // Per piece: the smoothers' values each consumer sees, and the signals
   // (both channels) between the stages.
-  double driveBoost[2][kPiece];
-  double bankBoost[2][kPiece];
   double bankFrequency[2][kPiece];
   double outputGain[2][kPiece];
   StereoLanes input[kPiece];

@@ -1,8 +1,8 @@
-// PowerOfTen against the C library's std::pow(10.0, y), bit for bit: the
-// exponents the drive and the gain target take while Boost glides, the
-// library's own special cases around them, exponents of every size, and (on
-// x86-64, where a library may compute in the x87 unit) each precision and
-// rounding setting of the x87 control word.
+// PowerOfTen and PowersOfTen against the C library's std::pow(10.0, y), bit
+// for bit: the exponents the drive and the gain target take while Boost
+// glides, the library's own special cases around them, exponents of every
+// size, and (on x86-64, where a library may compute in the x87 unit) each
+// precision and rounding setting of the x87 control word.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dsp/PowerOfTen.h"
+#include "tests/dsp/X87ControlWord.h"
 
 namespace {
 
@@ -98,14 +99,30 @@ std::vector<double> NearWholePowersOfTwo()
   return ys;
 }
 
+// PowerOfTen of each exponent, and PowersOfTen of every four in a row (so
+// that each exponent is taken in every lane, beside differing neighbours,
+// special values among them).
 void ExpectLibraryBits(const std::vector<double>& ys)
 {
+  std::vector<double> expected(ys.size());
+  for (std::size_t i = 0; i < ys.size(); ++i) expected[i] = std::pow(10.0, ys[i]);
   int mismatches = 0;
-  for (double y : ys)
+  auto check = [&](const char* form, std::size_t i, double got) {
+    if (BitsOf(got) != BitsOf(expected[i]) && ++mismatches <= 5)
+      ADD_FAILURE() << form << ": 10^" << ys[i] << " (bits " << std::hex << BitsOf(ys[i]) << "): " << got
+                    << " vs pow's " << expected[i];
+  };
+  for (std::size_t i = 0; i < ys.size(); ++i) check("PowerOfTen", i, PowerOfTen(ys[i]));
+  for (std::size_t i = 0; i + 4 <= ys.size(); ++i)
   {
-    const double expected = std::pow(10.0, y), got = PowerOfTen(y);
-    if (BitsOf(got) != BitsOf(expected) && ++mismatches <= 5)
-      ADD_FAILURE() << "10^" << y << " (bits " << std::hex << BitsOf(y) << "): " << got << " vs pow's " << expected;
+    const StereoLanes four[2] = {StereoLanes::Make(ys[i], ys[i + 1]), StereoLanes::Make(ys[i + 2], ys[i + 3])};
+    StereoLanes powers[2];
+    PowersOfTen(four, powers);
+    for (std::size_t j = 0; j < 2; ++j)
+    {
+      check("PowersOfTen", i + 2 * j, powers[j].Left());
+      check("PowersOfTen", i + 2 * j + 1, powers[j].Right());
+    }
   }
   EXPECT_EQ(mismatches, 0);
 }
@@ -117,18 +134,6 @@ TEST(PowerOfTen, GivesTheLibraryPowsBits)
 }
 
 #if defined(__x86_64__)
-unsigned short X87ControlWord()
-{
-  unsigned short word;
-  asm volatile("fnstcw %0" : "=m"(word));
-  return word;
-}
-
-void SetX87ControlWord(unsigned short word)
-{
-  asm volatile("fldcw %0" : : "m"(word));
-}
-
 TEST(PowerOfTen, GivesTheLibraryPowsBitsUnderEveryX87Setting)
 {
   std::vector<double> ys = Exponents();
@@ -140,7 +145,7 @@ TEST(PowerOfTen, GivesTheLibraryPowsBitsUnderEveryX87Setting)
     for (unsigned rounding = 0; rounding < 4; ++rounding)
     {
       SCOPED_TRACE(testing::Message() << "precision field " << precision << ", rounding field " << rounding);
-      SetX87ControlWord(static_cast<unsigned short>((saved & ~0x0f00u) | (precision << 8) | (rounding << 10)));
+      SetX87ControlWord(WithX87Setting(saved, precision, rounding));
       ExpectLibraryBits(ys);
       SetX87ControlWord(saved);
       if (HasFailure()) return;

@@ -28,7 +28,8 @@ enum class Params
   kSeveralPoints,  // queues of several points: the last one counts
   kModeFlips,      // Oversampling and Bypass flip mid-stream
   kHostBypass,     // the host's bypass goes on and off
-  kOutputRide      // Boost and Frequency set once, Output moves in every block
+  kOutputRide,     // Boost and Frequency set once, Output moves in every block
+  kFrequencyRide   // Boost left at rest, Frequency and Output move in every block
 };
 
 enum class Input
@@ -150,6 +151,11 @@ void FillChanges(const Case& c, int n, fakehost::ParamChanges& q)
         q.Add(VARNOK::kFrequency, {0.2});
         q.Add(VARNOK::kOversampling, {c.oversampled ? 1.0 : 0.0});
       }
+      q.Add(VARNOK::kOutput, {0.5 + 0.3 * std::sin(0.2 * w)});
+      break;
+    case Params::kFrequencyRide:
+      if (n == 0) q.Add(VARNOK::kOversampling, {c.oversampled ? 1.0 : 0.0});
+      q.Add(VARNOK::kFrequency, {double((n * 5) % 7) / 6.0});
       q.Add(VARNOK::kOutput, {0.5 + 0.3 * std::sin(0.2 * w)});
       break;
     case Params::kHostBypass:
@@ -331,6 +337,8 @@ TEST(ChainEquality, BlockWiseChainGivesTheReferenceLoopsBits)
       {"output ride 1x", 48000.0, kSample32, 512, {512, 100}, 200000, false, Params::kOutputRide, Input::kMusic},
       {"output ride 16x 64-bit", 44100.0, kSample64, 512, {256}, 200000, true, Params::kOutputRide, Input::kMusic},
       {"host bypass 64-bit", 192000.0, kSample64, 512, {7, 64}, 6000, false, Params::kHostBypass, Input::kMusic},
+      {"frequency ride 1x", 48000.0, kSample32, 512, mixed, 12000, false, Params::kFrequencyRide, Input::kMusic},
+      {"frequency ride 16x 64-bit", 44100.0, kSample64, 512, {512}, 8000, true, Params::kFrequencyRide, Input::kMusic},
       // a new rate mid-stream, also once the smoothers rest: every
       // rate-dependent value follows it
       {"rate change at rest",

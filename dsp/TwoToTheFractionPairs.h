@@ -1,7 +1,8 @@
 // TwoToTheFraction and RoundsToHighWithin on two lanes at once (SSE2, so
 // every x86-64 CPU): lane for lane the same correctly rounded operations in
-// the same order, so each lane has the one-lane forms' bits, at about half
-// their cost per lane where a caller has two fractions at hand.
+// the same order, so each lane has the one-lane forms' bits (the tests
+// compare the two), at about half their cost per lane where a caller has two
+// fractions at hand.
 #pragma once
 
 #include <emmintrin.h>

@@ -132,15 +132,25 @@ bool NearAWholeNumber(double estimate, long long n)
   return offWhole > 1.0 - kBoundaryMargin || (offWhole < kBoundaryMargin && n != 0);
 }
 
+// Whether SSE arithmetic rounds to nearest, which the estimate's error bound
+// takes (a host may leave another rounding in MXCSR): only then do 1 + 2^-60
+// and 1 - 2^-60 both round to 1. Two additions, where reading MXCSR would
+// wait for all the SSE work in flight.
+bool SseRoundsToNearest()
+{
+  double tiny = 0x1p-60;
+  asm("" : "+x"(tiny));  // added at run time, under the caller's MXCSR
+  return 1.0 + tiny == 1.0 && 1.0 - tiny == 1.0;
+}
+
 // Where f2xm1 plus 1 can be told without running it: under nearest rounding
-// at 64 or 53 bits, whose sum lies within kX87PowerOfTwoError of 2^(t - n).
-// (Any other setting takes the x87 steps. The estimate's SSE arithmetic
-// rounds to nearest, as every other step of the chain takes it to; reading
-// the SSE control register here would wait for all the SSE work in flight.)
+// at 64 or 53 bits, whose sum lies within kX87PowerOfTwoError of 2^(t - n),
+// and with the estimate's SSE arithmetic rounding to nearest. Any other
+// setting takes the x87 steps.
 bool EstimatesApply(unsigned short controlWord)
 {
   const unsigned fields = controlWord & kResultFields;
-  return fields == 0x0300u || fields == 0x0200u;
+  return (fields == 0x0300u || fields == 0x0200u) && SseRoundsToNearest();
 }
 
 // A pair's SSE2 register, and back (plain doubles without VARNOK_SIMD).

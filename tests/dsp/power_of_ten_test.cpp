@@ -11,6 +11,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 #include "dsp/PowerOfTen.h"
 #include "tests/dsp/X87ControlWord.h"
 
@@ -150,6 +154,25 @@ TEST(PowerOfTen, GivesTheLibraryPowsBitsUnderEveryX87Setting)
       SetX87ControlWord(saved);
       if (HasFailure()) return;
     }
+}
+
+// The library's pow and PowerOfTen under each SSE rounding of MXCSR, which a
+// host may leave set (the x87 unit at its default).
+TEST(PowerOfTen, GivesTheLibraryPowsBitsUnderEverySseRounding)
+{
+  std::vector<double> ys = Exponents();
+  ys.resize(60000);
+  const std::vector<double> nearWhole = NearWholePowersOfTwo();
+  ys.insert(ys.end(), nearWhole.begin(), nearWhole.end());
+  const unsigned saved = _mm_getcsr();
+  for (unsigned rounding = 0; rounding < 4; ++rounding)  // nearest, down, up, toward zero
+  {
+    SCOPED_TRACE(testing::Message() << "MXCSR rounding field " << rounding);
+    _mm_setcsr((saved & ~0x6000u) | (rounding << 13));
+    ExpectLibraryBits(ys);
+    _mm_setcsr(saved);
+    if (HasFailure()) return;
+  }
 }
 #endif
 

@@ -23,7 +23,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "dsp/StereoLanes.h"
 #include "dsp/TwoToTheFractionPairs.h"
@@ -223,7 +222,8 @@ void PowersOfTen(const StereoLanes (&exponents)[2], StereoLanes (&powers)[2])
     const __m128d nearWhole =
         _mm_or_pd(_mm_cmpgt_pd(offWhole, nearOne),
                   _mm_andnot_pd(_mm_cmpeq_pd(n, _mm_setzero_pd()), _mm_cmplt_pd(offWhole, margin)));
-    const int certain = RoundToHighsWithin(power, kRadiusOfTheX87Sum) & ~_mm_movemask_pd(nearWhole);
+    const int nearWholeLanes = _mm_movemask_pd(nearWhole);
+    const int certain = RoundToHighsWithin(power, kRadiusOfTheX87Sum) & ~nearWholeLanes;
     // 2^n from n's bits: (n + 1023) << 52 in each 64-bit lane.
     const __m128i wide = _mm_unpacklo_epi32(whole, _mm_srai_epi32(whole, 31));
     const __m128d scale = _mm_castsi128_pd(_mm_slli_epi64(_mm_add_epi64(wide, _mm_set1_epi64x(1023)), 52));
@@ -235,7 +235,7 @@ void PowersOfTen(const StereoLanes (&exponents)[2], StereoLanes (&powers)[2])
         if (!(certain & (1 << j)))
         {
           long long wholePart = _mm_cvtsi128_si32(j == 0 ? whole : _mm_shuffle_epi32(whole, 1));
-          if (NearAWholeNumber(e[j], wholePart)) wholePart = WholePartNearABoundary(wholePart, t[j]);
+          if (nearWholeLanes & (1 << j)) wholePart = WholePartNearABoundary(wholePart, t[j]);
           lanes[j] = PowerOfTwoByTheX87Unit(t[j], wholePart);
         }
       powers[p] = StereoLanes::Make(lanes[0], lanes[1]);

@@ -124,8 +124,9 @@ inline double VARNOKChain::DriveGain(double boost)
 
 // While Boost moves, a frame's four boosts differ from each other and from
 // the frame before's, so none is kept and the four powers are taken
-// together; the kept results end as the one-at-a-time look-ups leave them:
-// with the second channel's drive and gain target.
+// together; after the piece, the kept results end as the one-at-a-time
+// look-ups would leave them: with the last frame's second-channel drive and
+// gain target.
 inline void VARNOKChain::KeepMovingBoostGains(double driveBoost1, double bankBoost1, const StereoLanes (&powers)[2])
 {
   driveGain.KeepFor({driveBoost1});
@@ -332,8 +333,9 @@ void VARNOKChain::RunMovingFrames(const double* inLeft, const double* inRight, i
         drive1,
         bank1};
   };
-  BoostFrame nextBoost{};
+  BoostFrame nextBoost{}, frame{};
   if (boost.moves && n > 0) nextBoost = advanceBoost();
+  StereoLanes powers[2];
 
   const StereoLanes offsetLanes = StereoLanes::Splat(kOffset);
   int stored = 0;
@@ -344,13 +346,11 @@ void VARNOKChain::RunMovingFrames(const double* inLeft, const double* inRight, i
     bankGainTargets[i] = restingGainTarget;
     if (boost.moves)
     {
-      const BoostFrame frame = nextBoost;
+      frame = nextBoost;
       if (i + 1 < n) nextBoost = advanceBoost();
-      StereoLanes powers[2];
       PowersOfTen(frame.exponents, powers);
       drive = powers[0];
       bankGainTargets[i] = powers[1];
-      KeepMovingBoostGains(frame.drive1, frame.bank1, powers);
     }
     if (frequency.moves)
       for (int k = 0; k < 2; ++k) frequencyRuns[k][i] = frequency.Advance();
@@ -362,6 +362,7 @@ void VARNOKChain::RunMovingFrames(const double* inLeft, const double* inRight, i
     PrepareBankFrame(i, stored, current);
   }
   if (current) cornerCoefs.Stored() = *current;
+  if (boost.moves && n > 0) KeepMovingBoostGains(frame.drive1, frame.bank1, powers);
 }
 
 // The tape-colour shaper on the driven samples: directly, or at 16x through

@@ -2,7 +2,8 @@
 // for bit: the exponents the drive and the gain target take while Boost
 // glides, the library's own special cases around them, exponents of every
 // size, and (on x86-64, where a library may compute in the x87 unit) each
-// precision and rounding setting of the x87 control word.
+// precision and rounding setting of the x87 control word and each SSE
+// rounding.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -138,12 +139,20 @@ TEST(PowerOfTen, GivesTheLibraryPowsBits)
 }
 
 #if defined(__x86_64__)
-TEST(PowerOfTen, GivesTheLibraryPowsBitsUnderEveryX87Setting)
+// The exponents for each setting of a control register: a share of the
+// general ones and all those near whole powers of two.
+std::vector<double> ExponentsPerSetting()
 {
   std::vector<double> ys = Exponents();
   ys.resize(60000);
   const std::vector<double> nearWhole = NearWholePowersOfTwo();
   ys.insert(ys.end(), nearWhole.begin(), nearWhole.end());
+  return ys;
+}
+
+TEST(PowerOfTen, GivesTheLibraryPowsBitsUnderEveryX87Setting)
+{
+  const std::vector<double> ys = ExponentsPerSetting();
   const unsigned short saved = X87ControlWord();
   for (unsigned precision : {0u, 2u, 3u})  // 24, 53 and 64 bits
     for (unsigned rounding = 0; rounding < 4; ++rounding)
@@ -160,10 +169,7 @@ TEST(PowerOfTen, GivesTheLibraryPowsBitsUnderEveryX87Setting)
 // host may leave set (the x87 unit at its default).
 TEST(PowerOfTen, GivesTheLibraryPowsBitsUnderEverySseRounding)
 {
-  std::vector<double> ys = Exponents();
-  ys.resize(60000);
-  const std::vector<double> nearWhole = NearWholePowersOfTwo();
-  ys.insert(ys.end(), nearWhole.begin(), nearWhole.end());
+  const std::vector<double> ys = ExponentsPerSetting();
   const unsigned saved = _mm_getcsr();
   for (unsigned rounding = 0; rounding < 4; ++rounding)  // nearest, down, up, toward zero
   {
